@@ -1,0 +1,84 @@
+#include "app/DbgUnit.h"
+
+#include "platform/LumoraError.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const std::array<QString, 6> kDebugSwitches = {
+    QStringLiteral("-Debug"), QStringLiteral("-debug"), QStringLiteral("-DEBUG"),
+    QStringLiteral("/Debug"), QStringLiteral("/debug"), QStringLiteral("/DEBUG"),
+};
+
+const QByteArray kSeparatorLine = QByteArray(57, '-') + "\r\n";
+
+[[noreturn]] void RaiseFileError(const QString& path, int error)
+{
+    throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Writes `bytes` in one open-write-close; `flags` decide whether the file is created
+// or must already exist.
+void WriteToFile(const QString& path, int flags, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        RaiseFileError(path, errno);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            RaiseFileError(path, error);
+        }
+        written += n;
+    }
+    if (::close(fd) != 0)
+        RaiseFileError(path, errno);
+}
+
+} // namespace
+
+QString GetDebugLogFileName(const QString& executablePath)
+{
+    return executablePath.left(executablePath.lastIndexOf('/')) + QStringLiteral("/Debug-0.log");
+}
+
+void InitDebugLog(const QStringList& arguments, const QString& executablePath)
+{
+    for (const QString& argument : arguments) {
+        if (std::find(kDebugSwitches.begin(), kDebugSwitches.end(), argument) != kDebugSwitches.end()) {
+            DebugEnabled = true;
+            break;
+        }
+    }
+    if (!DebugEnabled)
+        return;
+    DebugLogFile = GetDebugLogFileName(executablePath);
+    WriteToFile(DebugLogFile, O_CREAT | O_TRUNC, kSeparatorLine);
+}
+
+void FinalizeDebugLog()
+{
+    DebugLogFile.clear();
+}
+
+void WriteDebugLog(const QString& message)
+{
+    if (!DebugEnabled)
+        return;
+    // Appending needs the file to exist: a log deleted while the program runs is an error.
+    WriteToFile(DebugLogFile, O_APPEND, message.toUtf8() + "\r\n" + kSeparatorLine);
+}

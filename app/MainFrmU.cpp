@@ -1,0 +1,122 @@
+#include "app/MainFrmU.h"
+
+#include "app/DbgUnit.h"
+#include "app/FirstActivation.h"
+#include "package/Catalogue.h"
+#include "platform/ErrorReport.h"
+#include "platform/ExecutablePath.h"
+#include "platform/VersionRecord.h"
+#include "resources/MainFrmDesign.h"
+
+#include <QCloseEvent>
+
+void FinalizeMainFrmUnitState()
+{
+    AppFolder.clear();
+    BotsFolder.clear();
+    FilesFolder.clear();
+    TutorialsFolder.clear();
+    g_OtherFolders.clear();
+    BotsFolderZbsFile.clear();
+    ZbsEngineExe.clear();
+    EngineExe.clear();
+    LanguageId = 1033;
+    LanguageName = QStringLiteral("English");
+    LanguageCode = QStringLiteral("en");
+    IsPersian = false;
+    HelpUrl = QString::fromLatin1(kSiteRoot) + QStringLiteral("/en/knowledge-base");
+    SelectedButtonName.clear();
+    SpreadsheetModified = false;
+    ReturnPageIndex = 0;
+    CurrentExcelFile.clear();
+    CurrentPdfFile.clear();
+    CurrentVideoFile.clear();
+    ServerMajorVersion = QStringLiteral("0.0");
+    LocalMajorVersion = QStringLiteral("0.0");
+    LocalMinorVersion = QStringLiteral("0.0");
+    FirstActivationDone = false;
+}
+
+QString GetFileVersionString(const QString& fileName)
+{
+    const std::optional<FileVersion> version = ReadFileVersion(fileName);
+    if (!version)
+        return {};
+    return QStringLiteral(" %1.%2.%3.%4")
+        .arg(version->major)
+        .arg(version->minor)
+        .arg(version->release)
+        .arg(version->build);
+}
+
+TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* parent)
+    : QWidget(parent), m_seams(seams), m_executablePath(executablePath)
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(QString::fromUtf8(kMainFrmCaption));
+    resize(kMainFrmClientSize);
+    Guarded([this] { FormCreate(); });
+}
+
+void TMainFrm::Guarded(const std::function<void()>& handler)
+{
+    RunGuarded(m_seams.messageBoxes, this, handler);
+}
+
+void TMainFrm::FormCreate()
+{
+    WriteDebugLog(QStringLiteral("Start Main Form OnCreate"));
+    setWindowTitle(windowTitle() + GetFileVersionString(m_executablePath));
+
+    const PackageFolders folders = DiscoverPackageFolders(FolderWithDelimiter(m_executablePath));
+    AppFolder = folders.AppFolder;
+    BotsFolder = folders.BotsFolder;
+    FilesFolder = folders.FilesFolder;
+    WriteDebugLog(QStringLiteral("OnCreate -> After Read Form-Settings.ini"));
+    WriteDebugLog(QStringLiteral("OnCreate -> After Translations AddListener"));
+    WriteDebugLog(QStringLiteral("OnCreate -> After Load Fonts"));
+    WriteDebugLog(QStringLiteral("OnCreate -> After Translate"));
+    WriteDebugLog(QStringLiteral("OnCreate -> After Load Main-Settings.ini"));
+    WriteDebugLog(QStringLiteral("OnCreate -> After Load ImageLists"));
+
+    g_OtherFolders.clear();
+    BotsFolderZbsFile = FindBotsFolderScript(BotsFolder);
+    if (!BotsFolderZbsFile.isEmpty())
+        g_OtherFolders.append(BotsFolder);
+    WriteDebugLog(QStringLiteral("OnCreate -> After Read zbs Files"));
+
+    const EngineExecutables engines = ClassifyEngineExecutables(BotsFolder, BotsFolderZbsFile);
+    ZbsEngineExe = engines.ZbsEngineExe;
+    EngineExe = engines.EngineExe;
+    WriteDebugLog(QStringLiteral("OnCreate -> After Read exe Files"));
+
+    TutorialsFolder = FindTutorialsFolder(AppFolder);
+    ScanBotFolders(BotsFolder, TutorialsFolder, g_OtherFolders);
+    WriteDebugLog(QStringLiteral("OnCreate -> After Read Directories"));
+
+    for (const QString& message : PromoteAccountBot(g_OtherFolders, IsPersian))
+        WriteDebugLog(message);
+    for (qsizetype index = 0; index < g_OtherFolders.size(); ++index)
+        WriteDebugLog(QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(g_OtherFolders[index]));
+    WriteDebugLog(QStringLiteral("OnCreate -> After Set Components"));
+}
+
+void TMainFrm::FormActivate()
+{
+    // The online stages (client identity and news; check-in and version check) plug in here.
+    RunFirstActivationOnce(FirstActivationDone, [] {}, [] {});
+}
+
+void TMainFrm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([this] { FormActivate(); });
+}
+
+// Closing is never refused: the window hides at once, and the event loop ends.
+void TMainFrm::closeEvent(QCloseEvent* event)
+{
+    hide();
+    event->accept();
+}

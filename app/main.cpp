@@ -1,0 +1,49 @@
+#include "app/DbgUnit.h"
+#include "app/MainFrmU.h"
+#include "platform/ErrorReport.h"
+#include "platform/ExecutablePath.h"
+#include "platform/LumoraError.h"
+#include "platform/QuitSignals.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <optional>
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString executablePath = InvokedExecutablePath(arguments.value(0));
+
+    // The trace log starts before the GUI does; a log that was asked for but cannot be
+    // created stops the program once the error can be shown.
+    std::optional<QString> logError;
+    try {
+        InitDebugLog(arguments, executablePath);
+    } catch (const LumoraError& error) {
+        logError = error.message();
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumora"));
+    QtMessageBoxes messageBoxes;
+    if (logError) {
+        messageBoxes.show(nullptr, ErrorReportCaption(), *logError, MessageIcon::Error,
+                          {MessageButton::Ok});
+        return 1;
+    }
+
+    DesktopShell shell;
+    int exitCode = 0;
+    {
+        auto mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes}, executablePath);
+        QuitSignals quitSignals([&mainFrm] { mainFrm->close(); });
+        mainFrm->show();
+        exitCode = QApplication::exec();
+    }
+    FinalizeDebugLog();
+    FinalizeMainFrmUnitState();
+    return exitCode;
+}

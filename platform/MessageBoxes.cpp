@@ -1,0 +1,49 @@
+#include "platform/MessageBoxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ToQtButton(MessageButton button)
+{
+    switch (button) {
+    case MessageButton::Ok: return QMessageBox::Ok;
+    case MessageButton::Yes: return QMessageBox::Yes;
+    case MessageButton::No: return QMessageBox::No;
+    case MessageButton::Cancel: return QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+MessageButton QtMessageBoxes::show(QWidget* parent, const QString& caption, const QString& text,
+                                   MessageIcon icon, const QList<MessageButton>& buttons)
+{
+    const QList<MessageButton> shown = buttons.isEmpty() ? QList{MessageButton::Ok} : buttons;
+    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    for (MessageButton button : shown)
+        box.addButton(ToQtButton(button));
+    box.setDefaultButton(ToQtButton(shown.first()));
+    box.setEscapeButton(box.button(ToQtButton(shown.last())));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (MessageButton button : shown) {
+        if (clicked == box.button(ToQtButton(button)))
+            return button;
+    }
+    return shown.last();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
+
+// The program's ways into the outside world, handed to the windows that need them:
+// real ones in the program, recording doubles in tests.
+struct Seams {
+    Shell& shell;
+    MessageBoxes& messageBoxes;
+};

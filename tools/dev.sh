@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Set-up, build and run in one step on a fresh Debian 12 machine.
+#   tools/dev.sh demo   build and start Lumora on the bundled demo package
+#   tools/dev.sh test   build with sanitizers and run the whole test suite
+# Installs the Debian packages it needs when they are missing (as root, or through
+# sudo when run as another user).
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev libelf-dev libzip-dev
+  fonts-dejavu-core fonts-farsiweb
+  xvfb xauth imagemagick
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() { # build <folder> <cmake options...>
+  local folder=$1
+  shift
+  cmake -S "$top" -B "$folder" "$@"
+  cmake --build "$folder" -j "$jobs"
+}
+
+run_demo() {
+  build "$top/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+  local launcher="$top/build/release/demo/Zunvy Demo/Lumora"
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec "$launcher"
+  fi
+  # No display: run it on a virtual one and keep a screenshot of the window.
+  local screenshot="$top/build/release/demo-screenshot.png"
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
+    "$1" & pid=$!
+    sleep 4
+    import -window root "$2"
+    kill $pid; wait $pid || true' _ "$launcher" "$screenshot"
+  echo "Screenshot of the window: $screenshot"
+}
+
+run_tests() {
+  build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON -DBUILD_TESTING=ON
+  cd "$top/build/test"
+  ctest --output-on-failure -j "$jobs"
+}
+
+case "${1:-}" in
+  demo) install_missing_packages; run_demo ;;
+  test) install_missing_packages; run_tests ;;
+  *) echo "usage: $0 demo|test" >&2; exit 2 ;;
+esac
