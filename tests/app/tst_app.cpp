@@ -1,0 +1,273 @@
+#include "app/DbgUnit.h"
+#include "app/FirstActivation.h"
+#include "app/MainFrmU.h"
+#include "doubles/RecordingMessageBoxes.h"
+#include "doubles/RecordingShell.h"
+#include "platform/LumoraError.h"
+#include "support/FixturePackage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kSeparator = QByteArray(57, '-') + "\r\n";
+
+// The log's messages, without the separators, checking the separators on the way.
+QStringList LogMessages(const QString& path)
+{
+    const QByteArray log = ReadAll(path);
+    if (!log.startsWith(kSeparator))
+        return {QStringLiteral("<no leading separator>")};
+    QStringList messages;
+    qsizetype at = kSeparator.size();
+    while (at < log.size()) {
+        const qsizetype end = log.indexOf("\r\n", at);
+        if (end < 0 || log.mid(end + 2, kSeparator.size()) != kSeparator)
+            return messages << QStringLiteral("<broken entry>");
+        messages.append(QString::fromUtf8(log.mid(at, end - at)));
+        at = end + 2 + kSeparator.size();
+    }
+    return messages;
+}
+
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingMessageBoxes m_boxes;
+    RecordingShell m_shell;
+
+    QString root() const { return m_dir->path() + '/'; }
+    QString launcher() const { return root() + "Lumora"; }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_boxes.shown.clear();
+        DebugEnabled = false;
+        FinalizeDebugLog();
+        FinalizeMainFrmUnitState();
+    }
+
+    void cleanup()
+    {
+        DebugEnabled = false;
+        FinalizeDebugLog();
+    }
+
+    void debugSwitchesAreExactWholeArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("enabled");
+
+        for (const char* debugSwitch : {"-Debug", "-debug", "-DEBUG", "/Debug", "/debug", "/DEBUG"})
+            QTest::newRow(debugSwitch) << QStringList{"Lumora", "x", debugSwitch} << true;
+        QTest::newRow("program path itself") << QStringList{"-Debug"} << true;
+        QTest::newRow("no switch") << QStringList{"Lumora"} << false;
+        QTest::newRow("capital D and B") << QStringList{"Lumora", "-DeBug"} << false;
+        QTest::newRow("prefix only") << QStringList{"Lumora", "-Debugger"} << false;
+        QTest::newRow("double dash") << QStringList{"Lumora", "--debug"} << false;
+        QTest::newRow("inside an argument") << QStringList{"Lumora", "x -Debug"} << false;
+    }
+
+    void debugSwitchesAreExactWholeArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, enabled);
+        const QString log = root() + "Debug-0.log";
+        WritePackage(m_dir->path(), {"Debug-0.log"}, "earlier run\r\n");
+
+        InitDebugLog(arguments, launcher());
+        QCOMPARE(DebugEnabled, enabled);
+        // On, the log restarts with one separator; off, an existing log is untouched.
+        QCOMPARE(ReadAll(log), enabled ? kSeparator : QByteArray("earlier run\r\n"));
+        WriteDebugLog(QStringLiteral("entry"));
+        QCOMPARE(ReadAll(log).endsWith("entry\r\n" + kSeparator), enabled);
+    }
+
+    void switchOffCreatesNoLog()
+    {
+        InitDebugLog({"Lumora"}, launcher());
+        WriteDebugLog(QStringLiteral("entry"));
+        QVERIFY(!QFile::exists(root() + "Debug-0.log"));
+    }
+
+    void logEntriesAreTwoCrLfLinesOfUtf8()
+    {
+        InitDebugLog({"Lumora", "-Debug"}, launcher());
+        QCOMPARE(DebugLogFile, root() + "Debug-0.log");
+        const QString persian = QStringLiteral("g_OtherFolders0=/p/\u0631\u0628\u0627\u062A \u0647\u0627/x");
+        WriteDebugLog(QStringLiteral("Start Main Form OnCreate"));
+        WriteDebugLog(QString());
+        WriteDebugLog(persian);
+        QCOMPARE(ReadAll(DebugLogFile),
+                 kSeparator + "Start Main Form OnCreate\r\n" + kSeparator + "\r\n" + kSeparator
+                     + persian.toUtf8() + "\r\n" + kSeparator);
+    }
+
+    void writingToADeletedLogFails()
+    {
+        InitDebugLog({"Lumora", "/DEBUG"}, launcher());
+        QVERIFY(QFile::remove(DebugLogFile));
+        try {
+            WriteDebugLog(QStringLiteral("entry"));
+            QFAIL("no error");
+        } catch (const LumoraError& error) {
+            QVERIFY2(error.message().startsWith("Cannot open file \"" + DebugLogFile + "\". "),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(DebugLogFile));
+    }
+
+    void aLogThatCannotBeCreatedNamesPathAndReason()
+    {
+        WritePackage(m_dir->path(), {"Debug-0.log/"});
+        try {
+            InitDebugLog({"Lumora", "-debug"}, launcher());
+            QFAIL("no error");
+        } catch (const LumoraError& error) {
+            QVERIFY2(error.message().contains(root() + "Debug-0.log")
+                         && error.message().contains("directory"),
+                     qPrintable(error.message()));
+        }
+    }
+
+    void firstActivationRunsOnce_data()
+    {
+        QTest::addColumn<bool>("firstStageFails");
+        QTest::addColumn<bool>("secondStageFails");
+        QTest::addColumn<bool>("doneAfterFirstTry");
+
+        QTest::newRow("both stages succeed") << false << false << true;
+        QTest::newRow("second stage fails: done anyway") << false << true << true;
+        QTest::newRow("first stage fails: runs again") << true << false << false;
+    }
+
+    void firstActivationRunsOnce()
+    {
+        QFETCH(bool, firstStageFails);
+        QFETCH(bool, secondStageFails);
+        QFETCH(bool, doneAfterFirstTry);
+        bool done = false;
+        int firstRuns = 0;
+        int secondRuns = 0;
+        const auto activate = [&] {
+            try {
+                RunFirstActivationOnce(
+                    done,
+                    [&] {
+                        if (++firstRuns == 1 && firstStageFails)
+                            throw LumoraError("first");
+                    },
+                    [&] {
+                        if (++secondRuns == 1 && secondStageFails)
+                            throw LumoraError("second");
+                    });
+            } catch (const LumoraError&) {
+            }
+        };
+
+        activate();
+        QCOMPARE(done, doneAfterFirstTry);
+        activate(); // deactivated and activated again
+        activate();
+        QVERIFY(done);
+        QCOMPARE(firstRuns, doneAfterFirstTry ? 1 : 2);
+        QCOMPARE(secondRuns, 1);
+    }
+
+    void creationBuildsTheCatalogueWithItsTrace()
+    {
+        WritePackage(m_dir->path(), {"Bots/A/a.zbs", "Bots/B/b.xlsx", "Bots/C_Account/c.zbs",
+                                     "Bots/Daily.zbs", "Bots/Daily Engine.exe", "Bots/Runner.exe",
+                                     "Bots/Videos/intro.mp4", "Bots/3rd-party files/Lumora Files/"});
+        InitDebugLog({"Lumora", "-Debug"}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+
+        QCOMPARE(m_boxes.shown.size(), 0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora"));
+        QCOMPARE(AppFolder, root());
+        QCOMPARE(BotsFolder, root() + "Bots");
+        QCOMPARE(FilesFolder, root() + "Bots/3rd-party files/Lumora Files/");
+        QCOMPARE(BotsFolderZbsFile, root() + "Bots/Daily.zbs");
+        QCOMPARE(ZbsEngineExe, root() + "Bots/Daily Engine.exe");
+        QCOMPARE(EngineExe, root() + "Bots/Runner.exe");
+        QCOMPARE(TutorialsFolder, root() + "Bots/Videos");
+        QCOMPARE(g_OtherFolders.first(), root() + "Bots/C_Account");
+        QCOMPARE(g_OtherFolders.size(), 4);
+        QVERIFY(g_OtherFolders.contains(root() + "Bots"));
+
+        QStringList expected{
+            "Start Main Form OnCreate",
+            "OnCreate -> After Read Form-Settings.ini",
+            "OnCreate -> After Translations AddListener",
+            "OnCreate -> After Load Fonts",
+            "OnCreate -> After Translate",
+            "OnCreate -> After Load Main-Settings.ini",
+            "OnCreate -> After Load ImageLists",
+            "OnCreate -> After Read zbs Files",
+            "OnCreate -> After Read exe Files",
+            "OnCreate -> After Read Directories",
+        };
+        // The bots folder's own script makes it the first entry, so the account bot's
+        // index is known whatever order the sub-folders are listed in.
+        const QString accountIndex = QString::number(g_OtherFolders.indexOf(root() + "Bots"));
+        expected << "J-en=" + accountIndex << "J-en=C_Account";
+        for (qsizetype index = 0; index < g_OtherFolders.size(); ++index)
+            expected << QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(g_OtherFolders[index]);
+        expected << "OnCreate -> After Set Components";
+        QCOMPARE(LogMessages(DebugLogFile), expected);
+    }
+
+    void aFailingStepEndsCreationWithAnErrorBox()
+    {
+        // No package beside the executable: listing the empty bots folder fails.
+        InitDebugLog({"Lumora", "-Debug"}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown[0].icon, MessageIcon::Error);
+        QVERIFY(AppFolder.isEmpty());
+        QCOMPARE(LogMessages(DebugLogFile).last(), QStringLiteral("OnCreate -> After Load ImageLists"));
+    }
+
+    void aDeletedLogStopsCreation()
+    {
+        WritePackage(m_dir->path(), {"Bots/A/a.zbs"});
+        InitDebugLog({"Lumora", "-Debug"}, launcher());
+        QVERIFY(QFile::remove(DebugLogFile));
+        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QVERIFY(m_boxes.shown[0].text.contains(DebugLogFile));
+        QVERIFY(BotsFolder.isEmpty());
+        QVERIFY(g_OtherFolders.isEmpty());
+    }
+
+    void captionShowsTheExecutablesVersion()
+    {
+        WritePackage(m_dir->path(), {"Bots/"});
+        QVERIFY(QFile::link(QStringLiteral(VERSION_FIXTURE), launcher()));
+        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora 2.1.0.7"));
+        QCOMPARE(GetFileVersionString("/bin/true"), QString());
+    }
+
+    void closingHidesTheWindowAndIsNeverRefused()
+    {
+        WritePackage(m_dir->path(), {"Bots/"});
+        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        window.show();
+        QVERIFY(window.isVisible());
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(AppTest)
+#include "tst_app.moc"

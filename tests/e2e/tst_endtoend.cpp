@@ -1,0 +1,121 @@
+// Starts the real Lumora binary through a link in a package folder, as a user would,
+// and reads what it leaves behind.
+#include "support/FixturePackage.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kLauncher = QStringLiteral(LUMORA_BINARY);
+const QString kDemoPackage = QStringLiteral(DEMO_PACKAGE);
+const QByteArray kSeparator = QByteArray(57, '-') + "\r\n";
+const QByteArray kLastStage = "OnCreate -> After Set Components\r\n";
+
+QStringList LogLines(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString(kSeparator.left(57)));
+    lines.removeAll(QString());
+    return lines;
+}
+
+// Runs the launcher until `ready` holds, then closes it with `signal` the way a desktop
+// logout would, and returns its exit code (-1 when it did not end normally).
+int RunUntil(const QString& launcher, const QStringList& arguments,
+             const std::function<bool()>& ready, int signal = SIGTERM)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(launcher, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && waited.elapsed() < 20000)
+        QTest::qWait(50);
+    ::kill(pid_t(process.processId()), signal);
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void debugRunWritesEveryStage_data()
+    {
+        QTest::addColumn<QString>("debugSwitch");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("-Debug, closed by SIGTERM") << "-Debug" << SIGTERM;
+        QTest::newRow("/DEBUG, closed by SIGINT") << "/DEBUG" << SIGINT;
+    }
+
+    void debugRunWritesEveryStage()
+    {
+        QFETCH(QString, debugSwitch);
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        WritePackage(dir.path(), {"Bots/A/a.zbs", "Bots/B_Account/b.xlsx", "Bots/Runner.exe",
+                                  "Debug-0.log"}, "old");
+        const QString launcher = dir.filePath("Lumora");
+        QVERIFY(QFile::link(kLauncher, launcher));
+        const QString log = dir.filePath("Debug-0.log");
+
+        const int exitCode = RunUntil(launcher, {"x", debugSwitch},
+                                      [&] { return ReadAll(log).endsWith(kLastStage + kSeparator); },
+                                      signal);
+        QCOMPARE(exitCode, 0);
+        const QStringList lines = LogLines(log);
+        QCOMPARE(lines.first(), QStringLiteral("Start Main Form OnCreate"));
+        QVERIFY(lines.contains("OnCreate -> After Read Directories"));
+        const int account = lines.indexOf(QRegularExpression("J-en=\\d"));
+        QVERIFY(account > 0);
+        QCOMPARE(lines[account + 1], QStringLiteral("J-en=B_Account"));
+        QCOMPARE(lines[account + 2], "g_OtherFolders0=" + dir.filePath("Bots/B_Account"));
+        QCOMPARE(lines[account + 3], "g_OtherFolders1=" + dir.filePath("Bots/A"));
+        QVERIFY(ReadAll(log).startsWith(kSeparator + "Start Main Form OnCreate\r\n"));
+    }
+
+    void wrongSwitchLeavesTheLogAlone()
+    {
+        QTemporaryDir dir;
+        WritePackage(dir.path(), {"Bots/A/a.zbs"});
+        WritePackage(dir.path(), {"Debug-0.log"}, "old");
+        const QString launcher = dir.filePath("Lumora");
+        QVERIFY(QFile::link(kLauncher, launcher));
+        // Nothing on disk tells when start-up is over; give it the time a debug run needs.
+        QElapsedTimer started;
+        started.start();
+        QCOMPARE(RunUntil(launcher, {"-DeBug"}, [&] { return started.elapsed() > 1500; }), 0);
+        QCOMPARE(ReadAll(dir.filePath("Debug-0.log")), QByteArray("old"));
+    }
+
+    void demoPackageListsItsBots()
+    {
+        const QString log = kDemoPackage + "/Debug-0.log";
+        QFile::remove(log);
+        const int exitCode = RunUntil(kDemoPackage + "/Lumora", {"-Debug"},
+                                      [&] { return ReadAll(log).contains(kLastStage); });
+        QCOMPARE(exitCode, 0);
+        const QStringList lines = LogLines(log);
+        QFile::remove(log);
+        QVERIFY(lines.contains("J-en=Instagram_Account"));
+        QCOMPARE(lines.filter("g_OtherFolders0=").value(0),
+                 "g_OtherFolders0=" + kDemoPackage + "/Bots/Instagram_Account");
+        // The bots folder's own script makes the bots folder a bot of its own.
+        const QString botsFolderEntry = QRegularExpression::escape(kDemoPackage + "/Bots");
+        QCOMPARE(lines.filter(QRegularExpression("^g_OtherFolders\\d+=" + botsFolderEntry + "$")).size(), 1);
+        QCOMPARE(lines.filter(QRegularExpression("^g_OtherFolders\\d+=")).size(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(EndToEndTest)
+#include "tst_endtoend.moc"

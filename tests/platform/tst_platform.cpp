@@ -1,0 +1,178 @@
+#include "doubles/RecordingMessageBoxes.h"
+#include "platform/ErrorReport.h"
+#include "platform/ExecutablePath.h"
+#include "platform/FolderListing.h"
+#include "platform/LumoraError.h"
+#include "platform/QuitSignals.h"
+#include "platform/Shell.h"
+#include "platform/VersionRecord.h"
+#include "support/FixturePackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorReportShowsTheErrorAndGoesOn()
+    {
+        RecordingMessageBoxes boxes;
+        bool after = false;
+        QVERIFY(!RunGuarded(boxes, nullptr, [&] {
+            throw LumoraError(QStringLiteral("Cannot open file \"x\". gone"));
+            after = true;
+        }));
+        QVERIFY(!after);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown[0].caption, QCoreApplication::applicationName());
+        QCOMPARE(boxes.shown[0].text, QStringLiteral("Cannot open file \"x\". gone"));
+        QCOMPARE(boxes.shown[0].icon, MessageIcon::Error);
+
+        QVERIFY(!RunGuarded(boxes, nullptr, [] { throw std::runtime_error("plain"); }));
+        QCOMPARE(boxes.shown[1].text, QStringLiteral("plain"));
+        QVERIFY(RunGuarded(boxes, nullptr, [] {}));
+        QCOMPARE(boxes.shown.size(), 2);
+    }
+
+    void plansProgramLaunches()
+    {
+        QTemporaryDir dir;
+        const QString native = dir.filePath("Engine One.exe");
+        const QString plain = dir.filePath("notes.exe");
+        const QString windows = dir.filePath("Win.exe");
+        WritePackage(dir.path(), {"Engine One.exe", "notes.exe"}, "#!/bin/sh\n");
+        WritePackage(dir.path(), {"Win.exe"}, "MZ\x90\x00");
+        QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);
+        QFile::setPermissions(windows, QFile::permissions(windows) | QFile::ExeOwner);
+        const QString parameters = QStringLiteral("-zbsFile \"/p/Bots/My Bot/run.zbs\"");
+        const QStringList arguments{"-zbsFile", "/p/Bots/My Bot/run.zbs"};
+
+        LaunchCommand launch = PlanProgramLaunch(native, parameters, QString());
+        QCOMPARE(launch.command, native);
+        QCOMPARE(launch.arguments, arguments);
+
+        launch = PlanProgramLaunch(windows, parameters, "/usr/bin/wine");
+        QCOMPARE(launch.command, QStringLiteral("/usr/bin/wine"));
+        QCOMPARE(launch.arguments, QStringList{windows} + arguments);
+
+        QVERIFY(PlanProgramLaunch(windows, parameters, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(plain, parameters, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(dir.filePath("missing.exe"), parameters, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(dir.path(), parameters, QString()).command.isEmpty());
+    }
+
+    void readsTheEmbeddedVersionRecord()
+    {
+        const std::optional<FileVersion> version =
+            ReadFileVersion(QStringLiteral(VERSION_FIXTURE));
+        QVERIFY(version);
+        QCOMPARE(version->major, 2);
+        QCOMPARE(version->minor, 1);
+        QCOMPARE(version->release, 0);
+        QCOMPARE(version->build, 7);
+    }
+
+    void filesWithoutAVersionRecordHaveNone()
+    {
+        QTemporaryDir dir;
+        WritePackage(dir.path(), {"text.exe"}, "not a program");
+        WritePackage(dir.path(), {"elf-header-only"}, QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+        QVERIFY(!ReadFileVersion("/bin/true"));
+        QVERIFY(!ReadFileVersion(dir.filePath("text.exe")));
+        QVERIFY(!ReadFileVersion(dir.filePath("elf-header-only")));
+        QVERIFY(!ReadFileVersion(dir.filePath("missing")));
+        QVERIFY(!ReadFileVersion(dir.path()));
+    }
+
+    void listsFoldersWithoutSortingOrSkipping()
+    {
+        QTemporaryDir dir;
+        WritePackage(dir.path(), {"z.txt", ".hidden.zbs", "a.PDF", "Sub/", ".HiddenSub/", "Target/"});
+        QVERIFY(QFile::link(dir.filePath("Target"), dir.filePath("LinkToFolder")));
+        QVERIFY(QFile::link(dir.filePath("Nowhere"), dir.filePath("BrokenLink")));
+
+        const QString folder = dir.path();
+        QStringList files = ListFiles(folder);
+        QStringList folders = ListSubFolders(folder + '/');
+        // Every entry is the folder joined to the name with exactly one delimiter.
+        for (const QString& entry : files + folders)
+            QCOMPARE(entry.left(folder.size() + 1), folder + '/');
+        QVERIFY(!(files + folders).join('|').contains("//"));
+        // The order is the file system's own, which QDir::Unsorted also reports.
+        const QStringList unsorted = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden
+                                                            | QDir::System | QDir::NoDotAndDotDot,
+                                                            QDir::Unsorted);
+        QStringList all;
+        for (const QString& entry : unsorted)
+            all.append(folder + '/' + entry);
+        QCOMPARE(files + folders, [&] {
+            QStringList expected;
+            for (const QString& entry : all)
+                if (files.contains(entry))
+                    expected.append(entry);
+            for (const QString& entry : all)
+                if (folders.contains(entry))
+                    expected.append(entry);
+            return expected;
+        }());
+        files.sort();
+        folders.sort();
+        QCOMPARE(files, (QStringList{folder + "/.hidden.zbs", folder + "/BrokenLink",
+                                     folder + "/a.PDF", folder + "/z.txt"}));
+        QCOMPARE(folders, (QStringList{folder + "/.HiddenSub", folder + "/LinkToFolder",
+                                       folder + "/Sub", folder + "/Target"}));
+        QVERIFY(FolderExists(folder + "/LinkToFolder"));
+        QVERIFY(!FolderExists(folder + "/BrokenLink"));
+        QVERIFY(!FolderExists(QString()));
+        QVERIFY_THROWS_EXCEPTION(LumoraError, ListFiles(folder + "/z.txt"));
+    }
+
+    void splitsFileNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("base");
+
+        QTest::newRow("upper-case extension") << "/p/Intro.MP4" << ".mp4" << "Intro";
+        QTest::newRow("several dots") << "/p/Setup.Guide.pdf" << ".pdf" << "Setup.Guide";
+        QTest::newRow("no dot") << "/p.d/README" << "" << "README";
+        QTest::newRow("only an extension") << "/p/.zbs" << ".zbs" << "";
+    }
+
+    void splitsFileNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QFETCH(QString, base);
+        QCOMPARE(LowerExtension(path), extension);
+        QCOMPARE(BaseName(path), base);
+    }
+
+    void keepsTheLinkThroughWhichTheProgramStarted()
+    {
+        QTemporaryDir dir;
+        const QString self = QCoreApplication::applicationFilePath();
+        QVERIFY(QFile::link(self, dir.filePath("Lumora")));
+        QCOMPARE(InvokedExecutablePath(dir.filePath("Lumora")), dir.filePath("Lumora"));
+        QCOMPARE(FolderWithDelimiter(dir.filePath("Lumora")), dir.path() + '/');
+        QCOMPARE(InvokedExecutablePath(dir.filePath("missing")), self);
+    }
+
+    void quitSignalsCallBackOnTheEventLoop()
+    {
+        for (int signal : {SIGTERM, SIGINT}) {
+            int calls = 0;
+            QuitSignals quitSignals([&calls] { ++calls; });
+            std::raise(signal);
+            QTRY_COMPARE(calls, 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformTest)
+#include "tst_platform.moc"
