@@ -2,6 +2,7 @@
 
 #include "app/DbgUnit.h"
 #include "app/FirstActivation.h"
+#include "mainwindow/MainFrmBuilder.h"
 #include "package/Catalogue.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
@@ -9,6 +10,7 @@
 #include "resources/MainFrmDesign.h"
 
 #include <QCloseEvent>
+#include <QStackedWidget>
 
 void FinalizeMainFrmUnitState()
 {
@@ -55,7 +57,21 @@ TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* p
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QString::fromUtf8(kMainFrmCaption));
     resize(kMainFrmClientSize);
+    BuildMainFrmControls(this);
+    FillSettingsTable(DefaultSettingsRows());
+    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
+    WirePageShownHandlers();
     Guarded([this] { FormCreate(); });
+}
+
+TMainFrm::~TMainFrm()
+{
+    Guarded([this] { FormDestroy(); });
+}
+
+void TMainFrm::FormDestroy()
+{
+    ReleaseLanguage();
 }
 
 void TMainFrm::Guarded(const std::function<void()>& handler)
@@ -72,12 +88,20 @@ void TMainFrm::FormCreate()
     AppFolder = folders.AppFolder;
     BotsFolder = folders.BotsFolder;
     FilesFolder = folders.FilesFolder;
+    LoadAppearanceSettings();
+    ReadLanguageSettings();
     WriteDebugLog(QStringLiteral("OnCreate -> After Read Form-Settings.ini"));
+    ActivateTranslations();
     WriteDebugLog(QStringLiteral("OnCreate -> After Translations AddListener"));
+    SelectLanguageAndFont();
     WriteDebugLog(QStringLiteral("OnCreate -> After Load Fonts"));
+    ApplyTranslation();
     WriteDebugLog(QStringLiteral("OnCreate -> After Translate"));
     WriteDebugLog(QStringLiteral("OnCreate -> After Load Main-Settings.ini"));
+    ApplyAppearanceSettings();
     WriteDebugLog(QStringLiteral("OnCreate -> After Load ImageLists"));
+    SizeBadges();
+    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Welcome"));
 
     g_OtherFolders.clear();
     BotsFolderZbsFile = FindBotsFolderScript(BotsFolder);

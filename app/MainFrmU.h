@@ -1,11 +1,18 @@
 #pragma once
 
+#include "platform/FontTable.h"
+#include "platform/Localizer.h"
 #include "platform/Seams.h"
+#include "resources/SettingsDefaults.h"
 #include "resources/SiteConfig.h"
 
+#include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 // Unit-level state shared by the main window's subsystems. It belongs to the process,
 // not to the window: each value starts as listed and is reset by
@@ -50,23 +57,71 @@ QString GetFileVersionString(const QString& fileName);
 // The launcher's main window. Its creation configures the whole window from the
 // package beside `executablePath`; an error in any step ends the configuration there,
 // is shown in an error box, and the window opens with what was done.
-class TMainFrm : public QWidget {
+class TMainFrm : public QWidget, public LocalizerListener {
     Q_OBJECT
 
 public:
     TMainFrm(const Seams& seams, const QString& executablePath, QWidget* parent = nullptr);
+    ~TMainFrm() override;
+
+    // Shows the launcher's texts in the applied translation.
+    void TranslationChanged() override;
+
+    // The value of appearance setting `row`, read from the settings table at this moment.
+    QString Setting(int row) const;
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void FormActivate();
+    void FormDestroy();
+
+    // Language (package/MainFrmLanguage.cpp).
+    void ReadLanguageSettings();
+    void ActivateTranslations();
+    void SelectLanguageAndFont();
+    void ApplyTranslation();
+    void ReleaseLanguage();
+
+    // Appearance (mainwindow/Appearance.cpp).
+    void FillSettingsTable(const QList<SettingsRow>& rows);
+    void LoadAppearanceSettings();
+    QColor SettingColor(int row) const;
+    void LoadPictureSetting(const char* imageName, int row);
+    void ApplyAppearanceSettings();
+    void LoadButtonImageList();
+    void FitWelcomePicture();
+    void SizeBadges();
+    void ShowPageArea(int colorRow);
+    void WirePageShownHandlers();
+    void Page_WelcomeShow();
+    void Page_BotzShow();
+    void Page_ExcelzShow();
+    void Page_PDFShow();
+    void Page_VideozShow();
+    void Page_SettingsShow();
+
+    // The control with the design name `name`.
+    template <typename Widget>
+    Widget* control(const char* name) const
+    {
+        return findChild<Widget*>(QString::fromLatin1(name));
+    }
 
     // Runs a handler inside the application's error report.
     void Guarded(const std::function<void()>& handler);
 
     Seams m_seams;
     QString m_executablePath;
+    // cxLocalizer_Main: translates the launcher's texts from "Translations.ini".
+    Localizer m_localizer;
+    FontTable m_fontTable;
+    // ImageList_ButtonZ: the document pages' tool-button pictures.
+    QList<QImage> m_buttonImages;
+    using PageShownHandler = void (TMainFrm::*)();
+    QHash<QWidget*, PageShownHandler> m_pageShownHandlers;
 };

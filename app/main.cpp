@@ -1,5 +1,6 @@
 #include "app/DbgUnit.h"
 #include "app/MainFrmU.h"
+#include "package/LumoraLangZ.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
 #include "platform/LumoraError.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    LumoraLangZ::RegisterStrings();
     DesktopShell shell;
     int exitCode = 0;
     {
@@ -43,6 +45,7 @@ int main(int argc, char* argv[])
         mainFrm->show();
         exitCode = QApplication::exec();
     }
+    LumoraLangZ::UnregisterStrings();
     FinalizeDebugLog();
     FinalizeMainFrmUnitState();
     return exitCode;

@@ -3,6 +3,7 @@
 #include "app/MainFrmU.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "doubles/RecordingShell.h"
+#include "package/LumoraLangZ.h"
 #include "platform/LumoraError.h"
 #include "support/FixturePackage.h"
 
@@ -46,6 +47,8 @@ private:
     QString launcher() const { return root() + "Lumora"; }
 
 private slots:
+    void initTestCase() { LumoraLangZ::RegisterStrings(); }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -187,7 +190,8 @@ private slots:
     {
         WritePackage(m_dir->path(), {"Bots/A/a.zbs", "Bots/B/b.xlsx", "Bots/C_Account/c.zbs",
                                      "Bots/Daily.zbs", "Bots/Daily Engine.exe", "Bots/Runner.exe",
-                                     "Bots/Videos/intro.mp4", "Bots/3rd-party files/Lumora Files/"});
+                                     "Bots/Videos/intro.mp4"});
+        WriteSupportFiles(root() + "Bots/3rd-party files/Lumora Files");
         InitDebugLog({"Lumora", "-Debug"}, launcher());
         TMainFrm window(Seams{m_shell, m_boxes}, launcher());
 
@@ -228,13 +232,16 @@ private slots:
 
     void aFailingStepEndsCreationWithAnErrorBox()
     {
-        // No package beside the executable: listing the empty bots folder fails.
+        // No package beside the executable: the settings file is looked for by its bare
+        // name, which the current folder does not hold.
         InitDebugLog({"Lumora", "-Debug"}, launcher());
         TMainFrm window(Seams{m_shell, m_boxes}, launcher());
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].icon, MessageIcon::Error);
+        QVERIFY2(m_boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
+                 qPrintable(m_boxes.shown[0].text));
         QVERIFY(AppFolder.isEmpty());
-        QCOMPARE(LogMessages(DebugLogFile).last(), QStringLiteral("OnCreate -> After Load ImageLists"));
+        QCOMPARE(LogMessages(DebugLogFile), QStringList{"Start Main Form OnCreate"});
     }
 
     void aDeletedLogStopsCreation()

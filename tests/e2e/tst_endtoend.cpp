@@ -65,6 +65,7 @@ private slots:
         QTemporaryDir dir;
         WritePackage(dir.path(), {"Bots/A/a.zbs", "Bots/B_Account/b.xlsx", "Bots/Runner.exe",
                                   "Debug-0.log"}, "old");
+        WriteSupportFiles(dir.filePath("Bots/3rd-party files/Lumora Files"));
         const QString launcher = dir.filePath("Lumora");
         QVERIFY(QFile::link(kLauncher, launcher));
         const QString log = dir.filePath("Debug-0.log");
@@ -89,6 +90,7 @@ private slots:
         QTemporaryDir dir;
         WritePackage(dir.path(), {"Bots/A/a.zbs"});
         WritePackage(dir.path(), {"Debug-0.log"}, "old");
+        WriteSupportFiles(dir.filePath("Bots/3rd-party files/Lumora Files"));
         const QString launcher = dir.filePath("Lumora");
         QVERIFY(QFile::link(kLauncher, launcher));
         // Nothing on disk tells when start-up is over; give it the time a debug run needs.

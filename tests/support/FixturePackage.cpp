@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+
+#include "resources/SettingsDefaults.h"
 
 #include <stdexcept>
 
@@ -26,4 +29,22 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteSupportFiles(const QString& filesFolder)
+{
+    QDir().mkpath(filesFolder);
+    QByteArray settings;
+    for (const SettingsRow& row : DefaultSettingsRows()) {
+        settings += (row.key + '=' + row.value).toUtf8() + "\r\n";
+        const QString extension = QFileInfo(row.value).suffix().toLower();
+        if (extension != u"png" && extension != u"bmp")
+            continue;
+        QImage picture(24, 24, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        if (!picture.save(filesFolder + '/' + row.value, extension == u"png" ? "PNG" : "BMP"))
+            throw std::runtime_error("cannot write " + row.value.toStdString());
+    }
+    WritePackage(filesFolder, {"Custom-Settings.ini"}, settings);
+    WritePackage(filesFolder, {"Translations.ini"}, "[1033]\r\nBotName=\"Fixture Bots\"\r\n");
 }

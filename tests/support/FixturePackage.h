@@ -10,5 +10,9 @@
 void WritePackage(const QString& root, const QStringList& entries,
                   const QByteArray& content = QByteArray());
 
+// Writes a complete support-files folder into `filesFolder`: "Custom-Settings.ini" with
+// the default rows and every picture, bitmap and button image they name.
+void WriteSupportFiles(const QString& filesFolder);
+
 // Reads a file; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);

@@ -1,0 +1,186 @@
+// Times two programs from just before each is spawned until its top-level window is
+// mapped: a bare Qt window and the launcher on the demo package, taking turns, each
+// after one untimed warm-up run. Reports the medians and their ratio.
+//
+// Run it on an X display of its own without a window manager (xvfb-run): there the
+// top-level windows are children of the root window, whose map notifications it watches.
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalRatio = 1.5;
+constexpr auto kTimeout = std::chrono::seconds(30);
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+class Display {
+public:
+    Display()
+    {
+        int screenNumber = 0;
+        m_connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(m_connection))
+            throw std::runtime_error("Cannot open the X display; run under xvfb-run");
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (; screenNumber > 0; --screenNumber)
+            xcb_screen_next(&screens);
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, screens.data->root, XCB_CW_EVENT_MASK, &events);
+
+        const char name[] = "_NET_WM_PID";
+        const ReplyPtr<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(m_connection,
+                                  xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr),
+            &std::free);
+        m_pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    ~Display() { xcb_disconnect(m_connection); }
+
+    // Waits until process `pid` maps a top-level window (menus and tool tips aside) and
+    // returns when it was told; `title` receives the window's title.
+    Clock::time_point WaitForWindow(pid_t pid, std::string& title)
+    {
+        const Clock::time_point deadline = Clock::now() + kTimeout;
+        pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        for (;;) {
+            while (xcb_generic_event_t* next = xcb_poll_for_event(m_connection)) {
+                const Clock::time_point told = Clock::now();
+                const ReplyPtr<xcb_generic_event_t> event(next, &std::free);
+                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(next);
+                if ((next->response_type & 0x7f) == XCB_MAP_NOTIFY && !map->override_redirect
+                    && OwnedBy(map->window, pid)) {
+                    title = Property(map->window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+                    return told;
+                }
+            }
+            if (xcb_connection_has_error(m_connection))
+                throw std::runtime_error("The X display closed");
+            siginfo_t ended{};
+            waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT);
+            if (ended.si_pid == pid)
+                throw std::runtime_error("The program ended without showing a window");
+            if (Clock::now() > deadline)
+                throw std::runtime_error("No window within 30 s");
+            poll(&connection, 1, 100);
+        }
+    }
+
+private:
+    bool OwnedBy(xcb_window_t window, pid_t pid)
+    {
+        const std::string value = Property(window, m_pidAtom, XCB_ATOM_CARDINAL);
+        uint32_t owner = 0;
+        if (value.size() != sizeof owner)
+            return false;
+        std::memcpy(&owner, value.data(), sizeof owner);
+        return owner == static_cast<uint32_t>(pid);
+    }
+
+    // The raw bytes of a window property; empty when it is not set.
+    std::string Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    {
+        const ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 256), nullptr),
+            &std::free);
+        if (!reply)
+            return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_pidAtom;
+};
+
+struct Program {
+    const char* label;
+    const char* path;
+    std::vector<double> milliseconds;
+    std::string windowTitle;
+};
+
+// Start-up time of one run, in milliseconds. The program is killed once it has been
+// measured: nothing it does afterwards matters here.
+double TimeStartUp(Display& display, Program& program)
+{
+    char* const arguments[] = {const_cast<char*>(program.path), nullptr};
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.path, nullptr, nullptr, arguments, environ) != 0)
+        throw std::runtime_error(std::string("Cannot start ") + program.path);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+    const Clock::time_point shown = display.WaitForWindow(pid, program.windowTitle);
+    return std::chrono::duration<double, std::milli>(shown - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: %s [runs, 20 unless given]\n", argv[0]);
+        return 2;
+    }
+    Program bare{"bare Qt window", LUMORA_BENCH_BARE_WINDOW, {}, {}};
+    Program lumora{"Lumora on the demo package", LUMORA_BENCH_DEMO_LAUNCHER, {}, {}};
+    try {
+        Display display;
+        for (Program* program : {&bare, &lumora})
+            TimeStartUp(display, *program);
+        for (int run = 0; run < runs; ++run) {
+            for (Program* program : {&bare, &lumora})
+                program->milliseconds.push_back(TimeStartUp(display, *program));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+
+    std::printf("From spawn to window mapped, %d runs each:\n", runs);
+    for (const Program* program : {&bare, &lumora}) {
+        const auto [min, max] = std::minmax_element(program->milliseconds.begin(),
+                                                    program->milliseconds.end());
+        std::printf("  %-28s median %7.1f ms (min %.1f, max %.1f)  window \"%s\"\n", program->label,
+                    Median(program->milliseconds), *min, *max, program->windowTitle.c_str());
+    }
+    std::printf("\nLumora / bare window = %.2f (goal: at most %.1f)\n",
+                Median(lumora.milliseconds) / Median(bare.milliseconds), kGoalRatio);
+    return 0;
+}

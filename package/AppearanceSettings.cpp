@@ -1,0 +1,97 @@
+#include "package/AppearanceSettings.h"
+
+#include "platform/FolderListing.h"
+#include "platform/LumoraError.h"
+#include "platform/TextFile.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr int kButtonImageSize = 24;
+
+// Decodes `path` as `format`; content that does not decode raises `invalidContent`, or
+// the decoder's own message when that is empty.
+QImage Decode(const QString& path, const QByteArray& format, const QString& invalidContent = {})
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw LumoraError(invalidContent.isEmpty() ? reader.errorString() : invalidContent);
+    return image;
+}
+
+} // namespace
+
+QList<SettingsRow> ParseSettingsFile(const QByteArray& bytes)
+{
+    QList<SettingsRow> rows;
+    for (const QString& line : SplitLines(DecodeText(bytes))) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            rows.append({QString(), line});
+        else
+            rows.append({line.left(equals), line.mid(equals + 1)});
+    }
+    return rows;
+}
+
+QString SettingAt(const QList<SettingsRow>& rows, int row)
+{
+    if (rows.isEmpty())
+        return {};
+    if (row < 0 || row >= rows.size())
+        throw LumoraError(QStringLiteral("List index out of bounds (%1)").arg(row));
+    return rows[row].value;
+}
+
+std::uint32_t ColorFromHex(const QString& text)
+{
+    if (text.size() != 6)
+        return 0;
+    const QString literal = QStringLiteral("$00") + text.mid(4, 2) + text.mid(2, 2) + text.mid(0, 2);
+    const bool allHexDigits = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 128 && std::isxdigit(c.unicode());
+    });
+    if (!allHexDigits)
+        throw LumoraError(QStringLiteral("'%1' is not a valid integer value").arg(literal));
+    return literal.mid(3).toUInt(nullptr, 16);
+}
+
+QColor ToQColor(std::uint32_t colorValue)
+{
+    return QColor(int(colorValue & 0xFF), int((colorValue >> 8) & 0xFF), int((colorValue >> 16) & 0xFF));
+}
+
+QImage LoadPicture(const QString& path)
+{
+    const QString extension = LowerExtension(path).mid(1);
+    if (extension.isEmpty() || !QImageReader::supportedImageFormats().contains(extension.toLatin1()))
+        throw LumoraError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    return Decode(path, extension.toLatin1());
+}
+
+QImage LoadBitmap(const QString& path)
+{
+    return Decode(path, "bmp", QStringLiteral("Bitmap image is not valid"));
+}
+
+QList<QImage> LoadButtonImages(const QString& path)
+{
+    const QImage picture = Decode(path, "png");
+    if (picture.width() < kButtonImageSize || picture.height() < kButtonImageSize)
+        throw LumoraError(QStringLiteral("Invalid image size"));
+    QList<QImage> entries;
+    for (int x = 0; x + kButtonImageSize <= picture.width(); x += kButtonImageSize)
+        entries.append(picture.copy(x, 0, kButtonImageSize, kButtonImageSize));
+    return entries;
+}

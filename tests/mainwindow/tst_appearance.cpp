@@ -1,0 +1,219 @@
+#include "app/DbgUnit.h"
+#include "app/MainFrmU.h"
+#include "doubles/RecordingMessageBoxes.h"
+#include "doubles/RecordingShell.h"
+#include "package/LumoraLangZ.h"
+#include "package/AppearanceSettings.h"
+#include "platform/LumoraError.h"
+#include "support/FixturePackage.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString ErrorOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const LumoraError& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QColor PixelAt(QWidget* widget, QPoint point)
+{
+    return widget->grab().toImage().pixelColor(point);
+}
+
+} // namespace
+
+class AppearanceTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingMessageBoxes m_boxes;
+    RecordingShell m_shell;
+
+    QString files() const { return m_dir->path() + "/Bots/3rd-party files/Lumora Files/"; }
+
+    // A package with complete support files, then `settings` (when given) as its settings file.
+    std::unique_ptr<TMainFrm> openWindow(const QByteArray& settings = {})
+    {
+        WritePackage(m_dir->path(), {"Bots/Bot/run.zbs"});
+        WriteSupportFiles(files());
+        if (!settings.isNull())
+            WritePackage(files(), {"Custom-Settings.ini"}, settings);
+        auto window = std::make_unique<TMainFrm>(Seams{m_shell, m_boxes}, m_dir->path() + "/Lumora");
+        window->show();
+        return window;
+    }
+
+    // The default settings file with row `row` replaced by `line`.
+    static QByteArray SettingsWith(int row, const QByteArray& line)
+    {
+        QList<QByteArray> lines;
+        for (const SettingsRow& defaults : DefaultSettingsRows())
+            lines.append((defaults.key + '=' + defaults.value).toUtf8());
+        lines[row] = line;
+        return lines.join("\r\n");
+    }
+
+private slots:
+    void initTestCase() { LumoraLangZ::RegisterStrings(); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_boxes.shown.clear();
+        FinalizeMainFrmUnitState();
+    }
+
+    void convertsColours_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("value");
+        QTest::newRow("lower case") << "c1123f" << 0x003F12C1u;
+        QTest::newRow("upper case") << "C1123F" << 0x003F12C1u;
+        QTest::newRow("trailing blank is another length") << "ffffff " << 0u;
+        QTest::newRow("three digits") << "fff" << 0u;
+        QTest::newRow("empty") << "" << 0u;
+    }
+
+    void convertsColours()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, value);
+        QCOMPARE(uint(ColorFromHex(text)), value);
+    }
+
+    void rejectsColoursThatAreNotHexadecimal()
+    {
+        QCOMPARE(ErrorOf([] { ColorFromHex("12345g"); }), QStringLiteral("'$005g3412' is not a valid integer value"));
+        QCOMPARE(ErrorOf([] { ColorFromHex("+12345"); }), QStringLiteral("'$004523+1' is not a valid integer value"));
+        QCOMPARE(ToQColor(0x003F12C1), QColor(0xC1, 0x12, 0x3F));
+    }
+
+    void readsSettingsRowsByPosition_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("values");
+
+        QTest::newRow("CR LF, value with =, nothing trimmed")
+            << QByteArray("0.a= x=y \r\n1.b=c\r\n") << QStringList{"0.a", "1.b"} << QStringList{" x=y ", "c"};
+        QTest::newRow("empty line is a row") << QByteArray("a=1\n\nb=2") << QStringList{"a", "", "b"}
+                                             << QStringList{"1", "", "2"};
+        QTest::newRow("CR only") << QByteArray("a=1\rb=2\r") << QStringList{"a", "b"} << QStringList{"1", "2"};
+        QTest::newRow("line without =") << QByteArray("save.png") << QStringList{""} << QStringList{"save.png"};
+        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBFk=\xD9\x85") << QStringList{"k"}
+                                   << QStringList{QStringLiteral("\u0645")};
+        QTest::newRow("UTF-16 LE BOM") << QByteArray("\xFF\xFEk\0=\0v\0", 8) << QStringList{"k"} << QStringList{"v"};
+        QTest::newRow("ANSI") << QByteArray("k=caf\xE9") << QStringList{"k"} << QStringList{QStringLiteral("caf\u00E9")};
+    }
+
+    void readsSettingsRowsByPosition()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, values);
+        QStringList readKeys;
+        QStringList readValues;
+        for (const SettingsRow& row : ParseSettingsFile(bytes)) {
+            readKeys.append(row.key);
+            readValues.append(row.value);
+        }
+        QCOMPARE(readKeys, keys);
+        QCOMPARE(readValues, values);
+    }
+
+    void readingPastTheLastRowFails()
+    {
+        const QList<SettingsRow> rows = ParseSettingsFile("a=1\nb=2");
+        QCOMPARE(SettingAt(rows, 1), QStringLiteral("2"));
+        QCOMPARE(ErrorOf([&] { SettingAt(rows, 35); }), QStringLiteral("List index out of bounds (35)"));
+        QCOMPARE(SettingAt({}, 35), QString());
+    }
+
+    void picturesFailWithClearErrors()
+    {
+        const QString folder = m_dir->path() + '/';
+        QImage small(16, 16, QImage::Format_ARGB32);
+        small.fill(Qt::red);
+        small.save(folder + "small.png");
+        QImage wide(48, 24, QImage::Format_ARGB32);
+        wide.fill(Qt::blue);
+        wide.save(folder + "wide.png");
+        WritePackage(m_dir->path(), {"fake.bmp", "fake.png"}, "not a picture");
+
+        QCOMPARE(ErrorOf([&] { LoadPicture(folder); }), QStringLiteral("Unknown picture file extension (.)"));
+        QCOMPARE(ErrorOf([&] { LoadPicture(folder + "x.doc"); }), QStringLiteral("Unknown picture file extension (.doc)"));
+        QVERIFY(ErrorOf([&] { LoadPicture(folder + "gone.png"); }).startsWith("Cannot open file \"" + folder + "gone.png\". "));
+        QVERIFY(ErrorOf([&] { LoadPicture(folder + "fake.png"); }) != QStringLiteral("<no error>"));
+        QCOMPARE(ErrorOf([&] { LoadBitmap(folder + "fake.bmp"); }), QStringLiteral("Bitmap image is not valid"));
+        QCOMPARE(ErrorOf([&] { LoadBitmap(folder + "small.png"); }), QStringLiteral("Bitmap image is not valid"));
+        QCOMPARE(ErrorOf([&] { LoadButtonImages(folder + "small.png"); }), QStringLiteral("Invalid image size"));
+        QCOMPARE(LoadButtonImages(folder + "wide.png").size(), 2);
+    }
+
+    void windowTakesThePackagesColours()
+    {
+        const auto window = openWindow();
+        QCOMPARE(m_boxes.shown.size(), 0);
+        auto* sideBar = window->findChild<QWidget*>("Panel_SideBar");
+        auto* pageArea = window->findChild<QWidget*>("Panel_Main");
+        QCOMPARE(sideBar->width(), 300);
+        QCOMPARE(window->findChild<QWidget*>("Panel_SB_Top")->height(), 135);
+        QCOMPARE(window->findChild<QWidget*>("Panel_SB_Bottom")->height(), 130);
+        QCOMPARE(PixelAt(sideBar, {150, 300}), QColor(0xC1, 0x12, 0x3F));
+        QCOMPARE(PixelAt(pageArea, {5, 5}), QColor(0xD5, 0x12, 0x64));
+
+        auto* pages = window->findChild<QStackedWidget*>("PageControl_Main");
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Page_Welcome"));
+        QCOMPARE(pages->geometry(), pageArea->rect());
+        QVERIFY(window->findChildren<QTabBar*>().isEmpty());
+
+        // Away from the page picture (drawn at the page's top-left), the page area's colour.
+        pages->setCurrentWidget(window->findChild<QWidget*>("Page_Botz"));
+        QCOMPARE(PixelAt(pageArea, {pageArea->width() - 5, pageArea->height() - 5}), QColor(0xFD, 0xDE, 0xF2));
+        QCOMPARE(window->findChild<QWidget*>("Image_BotContentTop")->height(), 240);
+    }
+
+    void aShortSettingsFileStopsAtRow35()
+    {
+        QByteArray thirtyLines = SettingsWith(20, "20.Left-Panel-Background-Color=00ff00");
+        thirtyLines = thirtyLines.split('\n').mid(0, 30).join('\n');
+        const auto window = openWindow(thirtyLines);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown[0].text, QStringLiteral("List index out of bounds (35)"));
+        // Applied before the failure: the side bar's colour.
+        QCOMPARE(PixelAt(window->findChild<QWidget*>("Panel_SideBar"), {150, 300}), QColor(0, 0xFF, 0));
+        QVERIFY(g_OtherFolders.isEmpty());
+    }
+
+    void anEmptyPictureValueStopsTheStep()
+    {
+        const auto window = openWindow(SettingsWith(14, "14.Product-Logo-PNG="));
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown[0].text, QStringLiteral("Unknown picture file extension (.)"));
+        QVERIFY(window->findChild<QLabel*>("Image_BotLogo")->pixmap().isNull());
+    }
+
+    void badgesAreSevenPixelsWiderAndFiveHigherThanTheirText()
+    {
+        const auto window = openWindow();
+        for (const char* name : {"Label_BotNameBadge", "Label_BotVersionBadge"}) {
+            auto* badge = window->findChild<QLabel*>(name);
+            QCOMPARE(badge->size(), badge->sizeHint() + QSize(7, 5));
+        }
+    }
+};
+
+QTEST_MAIN(AppearanceTest)
+#include "tst_appearance.moc"
