@@ -61,6 +61,7 @@ TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* p
     FillSettingsTable(DefaultSettingsRows());
     control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
     WirePageShownHandlers();
+    WireSideBarHandlers();
     Guarded([this] { FormCreate(); });
 }
 
@@ -71,6 +72,7 @@ TMainFrm::~TMainFrm()
 
 void TMainFrm::FormDestroy()
 {
+    StoreWindowPlacement();
     ReleaseLanguage();
 }
 
@@ -97,6 +99,7 @@ void TMainFrm::FormCreate()
     WriteDebugLog(QStringLiteral("OnCreate -> After Load Fonts"));
     ApplyTranslation();
     WriteDebugLog(QStringLiteral("OnCreate -> After Translate"));
+    RestoreStoredProperties();
     WriteDebugLog(QStringLiteral("OnCreate -> After Load Main-Settings.ini"));
     ApplyAppearanceSettings();
     WriteDebugLog(QStringLiteral("OnCreate -> After Load ImageLists"));
@@ -123,6 +126,9 @@ void TMainFrm::FormCreate()
     for (qsizetype index = 0; index < g_OtherFolders.size(); ++index)
         WriteDebugLog(QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(g_OtherFolders[index]));
     WriteDebugLog(QStringLiteral("OnCreate -> After Set Components"));
+
+    ComposePackageRegistryKey();
+    RestoreWindowPlacement();
 }
 
 void TMainFrm::FormActivate()

@@ -74,6 +74,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -86,6 +87,17 @@ private:
     void SelectLanguageAndFont();
     void ApplyTranslation();
     void ReleaseLanguage();
+
+    // Stored state (package/MainFrmStoredState.cpp).
+    void RestoreStoredProperties();
+    void ComposePackageRegistryKey();
+    void RestoreWindowPlacement();
+    void StoreWindowPlacement();
+    void PlaceFrame(const QRect& frame);
+
+    // Side-bar footer (mainwindow/Appearance.cpp).
+    void WireSideBarHandlers();
+    void SpeedButton_ShopClick();
 
     // Appearance (mainwindow/Appearance.cpp).
     void FillSettingsTable(const QList<SettingsRow>& rows);
@@ -120,6 +132,10 @@ private:
     // cxLocalizer_Main: translates the launcher's texts from "Translations.ini".
     Localizer m_localizer;
     FontTable m_fontTable;
+    // Where this user's state of this installation lives in the registry store.
+    QString m_packageRegistryKey;
+    // The stored frame, placed once more when the window is first shown.
+    QRect m_restoredFrame;
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
     using PageShownHandler = void (TMainFrm::*)();

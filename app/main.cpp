@@ -38,9 +38,10 @@ int main(int argc, char* argv[])
 
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;
+    RegistryStore registry;
     int exitCode = 0;
     {
-        auto mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes}, executablePath);
+        auto mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry}, executablePath);
         QuitSignals quitSignals([&mainFrm] { mainFrm->close(); });
         mainFrm->show();
         exitCode = QApplication::exec();

@@ -178,6 +178,22 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The footer's links: their addresses are kept in their "Hint", which the package's
+// stored properties may replace.
+void TMainFrm::WireSideBarHandlers()
+{
+    const QString siteRoot = QString::fromLatin1(kSiteRoot);
+    control<QWidget>("SpeedButton_Shop")->setProperty("Hint", siteRoot + "/buy");
+    control<QWidget>("Label_ReadMore")->setProperty("Hint", siteRoot);
+    connect(control<QToolButton>("SpeedButton_Shop"), &QToolButton::clicked, this,
+            [this] { Guarded([this] { SpeedButton_ShopClick(); }); });
+}
+
+void TMainFrm::SpeedButton_ShopClick()
+{
+    m_seams.shell.open(control<QWidget>("SpeedButton_Shop")->property("Hint").toString());
+}
+
 // The badges stop following their text: each keeps its size, 7 pixels wider and, but
 // for Persian, 5 pixels higher.
 void TMainFrm::SizeBadges()

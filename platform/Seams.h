@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MessageBoxes.h"
+#include "platform/RegistryStore.h"
 #include "platform/Shell.h"
 
 // The program's ways into the outside world, handed to the windows that need them:
@@ -8,4 +9,5 @@
 struct Seams {
     Shell& shell;
     MessageBoxes& messageBoxes;
+    RegistryStore& registry;
 };

@@ -5,6 +5,7 @@
 #include "doubles/RecordingShell.h"
 #include "package/LumoraLangZ.h"
 #include "platform/LumoraError.h"
+#include "platform/RegistryStore.h"
 #include "support/FixturePackage.h"
 
 #include <QFile>
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingMessageBoxes m_boxes;
     RecordingShell m_shell;
+    QTemporaryDir m_storeDir;
+    RegistryStore m_registry{m_storeDir.filePath("registry.json")};
 
     QString root() const { return m_dir->path() + '/'; }
     QString launcher() const { return root() + "Lumora"; }
@@ -193,7 +196,7 @@ private slots:
                                      "Bots/Videos/intro.mp4"});
         WriteSupportFiles(root() + "Bots/3rd-party files/Lumora Files");
         InitDebugLog({"Lumora", "-Debug"}, launcher());
-        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
 
         QCOMPARE(m_boxes.shown.size(), 0);
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora"));
@@ -235,7 +238,7 @@ private slots:
         // No package beside the executable: the settings file is looked for by its bare
         // name, which the current folder does not hold.
         InitDebugLog({"Lumora", "-Debug"}, launcher());
-        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].icon, MessageIcon::Error);
         QVERIFY2(m_boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
@@ -249,7 +252,7 @@ private slots:
         WritePackage(m_dir->path(), {"Bots/A/a.zbs"});
         InitDebugLog({"Lumora", "-Debug"}, launcher());
         QVERIFY(QFile::remove(DebugLogFile));
-        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
         QCOMPARE(m_boxes.shown.size(), 1);
         QVERIFY(m_boxes.shown[0].text.contains(DebugLogFile));
         QVERIFY(BotsFolder.isEmpty());
@@ -260,7 +263,7 @@ private slots:
     {
         WritePackage(m_dir->path(), {"Bots/"});
         QVERIFY(QFile::link(QStringLiteral(VERSION_FIXTURE), launcher()));
-        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora 2.1.0.7"));
         QCOMPARE(GetFileVersionString("/bin/true"), QString());
     }
@@ -268,7 +271,7 @@ private slots:
     void closingHidesTheWindowAndIsNeverRefused()
     {
         WritePackage(m_dir->path(), {"Bots/"});
-        TMainFrm window(Seams{m_shell, m_boxes}, launcher());
+        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
         window.show();
         QVERIFY(window.isVisible());
         QVERIFY(window.close());

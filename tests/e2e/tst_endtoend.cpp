@@ -1,5 +1,7 @@
 // Starts the real Lumora binary through a link in a package folder, as a user would,
 // and reads what it leaves behind.
+#include "package/StoredState.h"
+#include "platform/RegistryStore.h"
 #include "support/FixturePackage.h"
 
 #include <QFile>
@@ -27,9 +29,15 @@ QStringList LogLines(const QString& path)
 // Runs the launcher until `ready` holds, then closes it with `signal` the way a desktop
 // logout would, and returns its exit code (-1 when it did not end normally).
 int RunUntil(const QString& launcher, const QStringList& arguments,
-             const std::function<bool()>& ready, int signal = SIGTERM)
+             const std::function<bool()>& ready, int signal = SIGTERM,
+             const QString& configHome = QString())
 {
     QProcess process;
+    if (!configHome.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", configHome);
+        process.setProcessEnvironment(environment);
+    }
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(launcher, arguments);
     if (!process.waitForStarted())
@@ -116,6 +124,39 @@ private slots:
         const QString botsFolderEntry = QRegularExpression::escape(kDemoPackage + "/Bots");
         QCOMPARE(lines.filter(QRegularExpression("^g_OtherFolders\\d+=" + botsFolderEntry + "$")).size(), 1);
         QCOMPARE(lines.filter(QRegularExpression("^g_OtherFolders\\d+=")).size(), 5);
+    }
+
+    // Two real runs of two copies of one package: each keeps its own geometry, and what
+    // one run restores the next finds again.
+    void geometryIsKeptAcrossRunsPerInstallation()
+    {
+        QTemporaryDir dir;
+        const QString configHome = dir.filePath("config");
+        RegistryStore registry(configHome + "/Lumora/registry.json");
+        QStringList keys;
+        for (const QString& copy : QStringList{"first", "second"}) {
+            WritePackage(dir.filePath(copy), {"Bots/A/a.zbs"});
+            WriteSupportFiles(dir.filePath(copy + "/Bots/3rd-party files/Lumora Files"));
+            QVERIFY(QFile::link(kLauncher, dir.filePath(copy + "/Lumora")));
+            keys.append(PackageRegistryKey("Fixture Bots", dir.filePath(copy) + '/') + "\\Settings");
+        }
+        QVERIFY(registry.createKey(keys[0]));
+        for (auto [name, value] : {std::pair{"MainForm_Top", 33}, {"MainForm_Left", 44},
+                                   {"MainForm_Height", 555}, {"MainForm_Width", 777}})
+            registry.writeInteger(keys[0], name, value);
+
+        for (const QString& copy : QStringList{"first", "second"}) {
+            const QString log = dir.filePath(copy + "/Debug-0.log");
+            QCOMPARE(RunUntil(dir.filePath(copy + "/Lumora"), {"-Debug"},
+                              [&] { return ReadAll(log).contains(kLastStage); }, SIGTERM, configHome),
+                     0);
+        }
+        QCOMPARE(registry.readInteger(keys[0], "MainForm_Top"), 33);
+        QCOMPARE(registry.readInteger(keys[0], "MainForm_Left"), 44);
+        QCOMPARE(registry.readInteger(keys[0], "MainForm_Height"), 555);
+        QCOMPARE(registry.readInteger(keys[0], "MainForm_Width"), 777);
+        // The second copy had nothing stored: it keeps the design size (plus the frame).
+        QVERIFY(registry.readInteger(keys[1], "MainForm_Width") >= 1020);
     }
 };
 

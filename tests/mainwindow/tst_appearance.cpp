@@ -4,6 +4,8 @@
 #include "doubles/RecordingShell.h"
 #include "package/LumoraLangZ.h"
 #include "package/AppearanceSettings.h"
+#include "package/StoredState.h"
+#include "platform/RegistryStore.h"
 #include "platform/LumoraError.h"
 #include "support/FixturePackage.h"
 
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +43,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingMessageBoxes m_boxes;
     RecordingShell m_shell;
+    QTemporaryDir m_storeDir;
+    RegistryStore m_registry{m_storeDir.filePath("registry.json")};
 
     QString files() const { return m_dir->path() + "/Bots/3rd-party files/Lumora Files/"; }
 
@@ -50,7 +55,7 @@ private:
         WriteSupportFiles(files());
         if (!settings.isNull())
             WritePackage(files(), {"Custom-Settings.ini"}, settings);
-        auto window = std::make_unique<TMainFrm>(Seams{m_shell, m_boxes}, m_dir->path() + "/Lumora");
+        auto window = std::make_unique<TMainFrm>(Seams{m_shell, m_boxes, m_registry}, m_dir->path() + "/Lumora");
         window->show();
         return window;
     }
@@ -212,6 +217,45 @@ private slots:
             auto* badge = window->findChild<QLabel*>(name);
             QCOMPARE(badge->size(), badge->sizeHint() + QSize(7, 5));
         }
+    }
+
+    void storedPropertiesOverrideOnlyWhatTheyName()
+    {
+        WritePackage(files(), {"Main-Settings.ini"},
+                     "[SpeedButton_Shop]\r\nHint=https://shop.example/buy?from=ui&x=1\r\n");
+        const auto window = openWindow();
+        QCOMPARE(window->findChild<QWidget*>("Label_ReadMore")->property("Hint").toString(),
+                 QString::fromLatin1(kSiteRoot));
+        window->findChild<QToolButton*>("SpeedButton_Shop")->click();
+        QCOMPARE(m_shell.opened, QStringList{"https://shop.example/buy?from=ui&x=1"});
+    }
+
+    void windowGeometryIsKeptPerInstallation()
+    {
+        const QString key = PackageRegistryKey(QStringLiteral("Fixture Bots"), m_dir->path() + '/');
+        QVERIFY(m_registry.createKey(key + "\\Settings"));
+        m_registry.writeInteger(key + "\\Settings", "MainForm_Top", 40);
+        m_registry.writeInteger(key + "\\Settings", "MainForm_Left", 30);
+        m_registry.writeInteger(key + "\\Settings", "MainForm_Height", 600);
+        m_registry.writeInteger(key + "\\Settings", "MainForm_Width", 900);
+        {
+            const auto window = openWindow();
+            QCOMPARE(window->frameGeometry(), QRect(30, 40, 900, 600));
+            window->move(50, 60);
+        }
+        QCOMPARE(m_registry.readInteger(key + "\\Settings", "MainForm_Left"), 50);
+        QCOMPARE(m_registry.readInteger(key + "\\Settings", "MainForm_Top"), 60);
+    }
+
+    void aGeometryOffEveryScreenComesBack()
+    {
+        const QString key = PackageRegistryKey(QStringLiteral("Fixture Bots"), m_dir->path() + '/');
+        QVERIFY(m_registry.createKey(key + "\\Settings"));
+        for (auto [name, value] : {std::pair{"MainForm_Top", 50000}, {"MainForm_Left", -40000},
+                                   {"MainForm_Height", 600}, {"MainForm_Width", 900}})
+            m_registry.writeInteger(key + "\\Settings", name, value);
+        const auto window = openWindow();
+        QVERIFY(window->screen()->availableGeometry().intersects(window->frameGeometry()));
     }
 };
 
