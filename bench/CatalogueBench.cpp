@@ -72,7 +72,7 @@ std::vector<std::string> BotFileNames(const fs::path& probeFolder, const std::st
 }
 
 // Bots/ with its own script, two engines, the support files and the bot folders, half
-// of them with a script and half with a workbook; one of them, late, is the account bot.
+// of them with a script and half with a workbook; one of them is the account bot.
 struct LargePackage {
     LargePackage()
     {

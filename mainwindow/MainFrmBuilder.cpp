@@ -1,6 +1,7 @@
 #include "mainwindow/MainFrmBuilder.h"
 
 #include "platform/DockLayout.h"
+#include "platform/ElidingLabel.h"
 #include "resources/MainFrmDesign.h"
 
 #include <QFrame>
@@ -34,7 +35,8 @@ Qt::Alignment AlignmentOf(unsigned flags)
 
 QWidget* CreateLabel(const ControlDesign& design)
 {
-    auto* label = new QLabel(QString::fromUtf8(design.text));
+    auto* label = design.flags & Ellipsis ? new ElidingLabel(QString::fromUtf8(design.text))
+                                          : new QLabel(QString::fromUtf8(design.text));
     label->setAlignment(AlignmentOf(design.flags));
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -60,6 +60,21 @@ private:
         return window;
     }
 
+    // A package whose language files are `languageSettings` and `translations`.
+    std::unique_ptr<TMainFrm> openWindowInLanguage(const QByteArray& languageSettings,
+                                                   const QByteArray& translations)
+    {
+        WritePackage(m_dir->path(), {"Bots/Bot/run.zbs"});
+        WriteSupportFiles(files());
+        WritePackage(files(), {"Language-Settings.ini"}, languageSettings);
+        WritePackage(files(), {"Translations.ini"}, translations);
+        QFile::copy(QStringLiteral(FONT_EN), files() + "font-en-lang.ttf");
+        QFile::copy(QStringLiteral(FONT_FA), files() + "font-fa-lang.ttf");
+        auto window = std::make_unique<TMainFrm>(Seams{m_shell, m_boxes, m_registry}, m_dir->path() + "/Lumora");
+        window->show();
+        return window;
+    }
+
     // The default settings file with row `row` replaced by `line`.
     static QByteArray SettingsWith(int row, const QByteArray& line)
     {
@@ -217,6 +232,58 @@ private slots:
             auto* badge = window->findChild<QLabel*>(name);
             QCOMPARE(badge->size(), badge->sizeHint() + QSize(7, 5));
         }
+    }
+
+    void persianComesFromAHexadecimalLanguageId()
+    {
+        const QString persianName = QStringLiteral("\u0631\u0628\u0627\u062A");
+        const auto window = openWindowInLanguage(
+            "[Language]\r\nLanguageId=0x429\r\nLanguageName=Persian\r\n",
+            "\xEF\xBB\xBF[1033]\r\nBotName=\"English\"\r\n[1065]\r\nBotName=\"" + persianName.toUtf8() + "\"\r\n");
+        QCOMPARE(m_boxes.shown.size(), 0);
+        QVERIFY(IsPersian);
+        QCOMPARE(LanguageName, QStringLiteral("Persian"));
+        QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), persianName);
+        QCOMPARE(window->findChild<QLabel*>("Label_W_BotName")->text(), persianName);
+        QCOMPARE(window->font().family(), GetFontFaceName(files() + "font-fa-lang.ttf"));
+        QVERIFY(!window->font().bold());
+        // Persian badges grow only in width.
+        for (const char* name : {"Label_BotNameBadge", "Label_BotVersionBadge"}) {
+            auto* badge = window->findChild<QLabel*>(name);
+            QCOMPARE(badge->size(), badge->sizeHint() + QSize(7, 0));
+        }
+    }
+
+    void englishUsesTheBoldPackageFontAndTranslatedCaptions()
+    {
+        const auto window = openWindowInLanguage(
+            "[Other]\r\nLanguageId=1065\r\n",
+            "[1033]\r\nBotName=\"Line one \\nLine two\"\r\nCheckUpdate=\"Update\"\r\n");
+        QCOMPARE(m_boxes.shown.size(), 0);
+        QVERIFY(!IsPersian);
+        QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), QStringLiteral("Line one\r\nLine two"));
+        QCOMPARE(window->findChild<QToolButton*>("SpeedButton_Update")->text(), QStringLiteral("Update"));
+        QCOMPARE(window->findChild<QLabel*>("Label_HowToUse")->text(), QStringLiteral("How to Use"));
+        QCOMPARE(window->font().family(), QStringLiteral("DejaVu Sans"));
+        QVERIFY(window->font().bold());
+    }
+
+    void aMissingTranslationFileStopsCreationThere()
+    {
+        WritePackage(m_dir->path(), {"Bots/Bot/run.zbs"});
+        WriteSupportFiles(files());
+        QFile::remove(files() + "Translations.ini");
+        QTemporaryDir logDir;
+        InitDebugLog({"Lumora", "-Debug"}, logDir.filePath("Lumora"));
+        {
+            TMainFrm window(Seams{m_shell, m_boxes, m_registry}, m_dir->path() + "/Lumora");
+            QCOMPARE(m_boxes.shown.size(), 1);
+            QVERIFY(m_boxes.shown[0].text.startsWith("Cannot open file \"" + files() + "Translations.ini\". "));
+        }
+        const QList<QByteArray> log = ReadAll(DebugLogFile).split('\n');
+        DebugEnabled = false;
+        FinalizeDebugLog();
+        QCOMPARE(log.at(log.size() - 3).trimmed(), QByteArray("OnCreate -> After Read Form-Settings.ini"));
     }
 
     void storedPropertiesOverrideOnlyWhatTheyName()
