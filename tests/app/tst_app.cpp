@@ -1,8 +1,7 @@
 #include "app/DbgUnit.h"
 #include "app/FirstActivation.h"
 #include "app/MainFrmU.h"
-#include "doubles/RecordingMessageBoxes.h"
-#include "doubles/RecordingShell.h"
+#include "doubles/TestSeams.h"
 #include "package/LumoraLangZ.h"
 #include "platform/LumoraError.h"
 #include "platform/RegistryStore.h"
@@ -41,10 +40,7 @@ class AppTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingMessageBoxes m_boxes;
-    RecordingShell m_shell;
-    QTemporaryDir m_storeDir;
-    RegistryStore m_registry{m_storeDir.filePath("registry.json")};
+    TestSeams m_test;
 
     QString root() const { return m_dir->path() + '/'; }
     QString launcher() const { return root() + "Lumora"; }
@@ -56,7 +52,7 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_boxes.shown.clear();
+        m_test.boxes.shown.clear();
         DebugEnabled = false;
         FinalizeDebugLog();
         FinalizeMainFrmUnitState();
@@ -196,9 +192,9 @@ private slots:
                                      "Bots/Videos/intro.mp4"});
         WriteSupportFiles(root() + "Bots/3rd-party files/Lumora Files");
         InitDebugLog({"Lumora", "-Debug"}, launcher());
-        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
+        TMainFrm window(m_test.seams(), launcher());
 
-        QCOMPARE(m_boxes.shown.size(), 0);
+        QCOMPARE(m_test.boxes.shown.size(), 0);
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora"));
         QCOMPARE(AppFolder, root());
         QCOMPARE(BotsFolder, root() + "Bots");
@@ -238,11 +234,11 @@ private slots:
         // No package beside the executable: the settings file is looked for by its bare
         // name, which the current folder does not hold.
         InitDebugLog({"Lumora", "-Debug"}, launcher());
-        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown[0].icon, MessageIcon::Error);
-        QVERIFY2(m_boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
-                 qPrintable(m_boxes.shown[0].text));
+        TMainFrm window(m_test.seams(), launcher());
+        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test.boxes.shown[0].icon, MessageIcon::Error);
+        QVERIFY2(m_test.boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
+                 qPrintable(m_test.boxes.shown[0].text));
         QVERIFY(AppFolder.isEmpty());
         QCOMPARE(LogMessages(DebugLogFile), QStringList{"Start Main Form OnCreate"});
     }
@@ -252,9 +248,9 @@ private slots:
         WritePackage(m_dir->path(), {"Bots/A/a.zbs"});
         InitDebugLog({"Lumora", "-Debug"}, launcher());
         QVERIFY(QFile::remove(DebugLogFile));
-        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QVERIFY(m_boxes.shown[0].text.contains(DebugLogFile));
+        TMainFrm window(m_test.seams(), launcher());
+        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QVERIFY(m_test.boxes.shown[0].text.contains(DebugLogFile));
         QVERIFY(BotsFolder.isEmpty());
         QVERIFY(g_OtherFolders.isEmpty());
     }
@@ -263,7 +259,7 @@ private slots:
     {
         WritePackage(m_dir->path(), {"Bots/"});
         QVERIFY(QFile::link(QStringLiteral(VERSION_FIXTURE), launcher()));
-        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
+        TMainFrm window(m_test.seams(), launcher());
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora 2.1.0.7"));
         QCOMPARE(GetFileVersionString("/bin/true"), QString());
     }
@@ -271,7 +267,7 @@ private slots:
     void closingHidesTheWindowAndIsNeverRefused()
     {
         WritePackage(m_dir->path(), {"Bots/"});
-        TMainFrm window(Seams{m_shell, m_boxes, m_registry}, launcher());
+        TMainFrm window(m_test.seams(), launcher());
         window.show();
         QVERIFY(window.isVisible());
         QVERIFY(window.close());

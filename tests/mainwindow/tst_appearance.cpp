@@ -1,7 +1,6 @@
 #include "app/DbgUnit.h"
 #include "app/MainFrmU.h"
-#include "doubles/RecordingMessageBoxes.h"
-#include "doubles/RecordingShell.h"
+#include "doubles/TestSeams.h"
 #include "package/LumoraLangZ.h"
 #include "package/AppearanceSettings.h"
 #include "package/StoredState.h"
@@ -41,10 +40,7 @@ class AppearanceTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingMessageBoxes m_boxes;
-    RecordingShell m_shell;
-    QTemporaryDir m_storeDir;
-    RegistryStore m_registry{m_storeDir.filePath("registry.json")};
+    TestSeams m_test;
 
     QString files() const { return m_dir->path() + "/Bots/3rd-party files/Lumora Files/"; }
 
@@ -55,7 +51,7 @@ private:
         WriteSupportFiles(files());
         if (!settings.isNull())
             WritePackage(files(), {"Custom-Settings.ini"}, settings);
-        auto window = std::make_unique<TMainFrm>(Seams{m_shell, m_boxes, m_registry}, m_dir->path() + "/Lumora");
+        auto window = std::make_unique<TMainFrm>(m_test.seams(), m_dir->path() + "/Lumora");
         window->show();
         return window;
     }
@@ -70,7 +66,7 @@ private:
         WritePackage(files(), {"Translations.ini"}, translations);
         QFile::copy(QStringLiteral(FONT_EN), files() + "font-en-lang.ttf");
         QFile::copy(QStringLiteral(FONT_FA), files() + "font-fa-lang.ttf");
-        auto window = std::make_unique<TMainFrm>(Seams{m_shell, m_boxes, m_registry}, m_dir->path() + "/Lumora");
+        auto window = std::make_unique<TMainFrm>(m_test.seams(), m_dir->path() + "/Lumora");
         window->show();
         return window;
     }
@@ -91,7 +87,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_boxes.shown.clear();
+        m_test.boxes.shown.clear();
         FinalizeMainFrmUnitState();
     }
 
@@ -185,7 +181,7 @@ private slots:
     void windowTakesThePackagesColours()
     {
         const auto window = openWindow();
-        QCOMPARE(m_boxes.shown.size(), 0);
+        QCOMPARE(m_test.boxes.shown.size(), 0);
         auto* sideBar = window->findChild<QWidget*>("Panel_SideBar");
         auto* pageArea = window->findChild<QWidget*>("Panel_Main");
         QCOMPARE(sideBar->width(), 300);
@@ -210,8 +206,8 @@ private slots:
         QByteArray thirtyLines = SettingsWith(20, "20.Left-Panel-Background-Color=00ff00");
         thirtyLines = thirtyLines.split('\n').mid(0, 30).join('\n');
         const auto window = openWindow(thirtyLines);
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown[0].text, QStringLiteral("List index out of bounds (35)"));
+        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test.boxes.shown[0].text, QStringLiteral("List index out of bounds (35)"));
         // Applied before the failure: the side bar's colour.
         QCOMPARE(PixelAt(window->findChild<QWidget*>("Panel_SideBar"), {150, 300}), QColor(0, 0xFF, 0));
         QVERIFY(g_OtherFolders.isEmpty());
@@ -220,8 +216,8 @@ private slots:
     void anEmptyPictureValueStopsTheStep()
     {
         const auto window = openWindow(SettingsWith(14, "14.Product-Logo-PNG="));
-        QCOMPARE(m_boxes.shown.size(), 1);
-        QCOMPARE(m_boxes.shown[0].text, QStringLiteral("Unknown picture file extension (.)"));
+        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test.boxes.shown[0].text, QStringLiteral("Unknown picture file extension (.)"));
         QVERIFY(window->findChild<QLabel*>("Image_BotLogo")->pixmap().isNull());
     }
 
@@ -240,7 +236,7 @@ private slots:
         const auto window = openWindowInLanguage(
             "[Language]\r\nLanguageId=0x429\r\nLanguageName=Persian\r\n",
             "\xEF\xBB\xBF[1033]\r\nBotName=\"English\"\r\n[1065]\r\nBotName=\"" + persianName.toUtf8() + "\"\r\n");
-        QCOMPARE(m_boxes.shown.size(), 0);
+        QCOMPARE(m_test.boxes.shown.size(), 0);
         QVERIFY(IsPersian);
         QCOMPARE(LanguageName, QStringLiteral("Persian"));
         QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), persianName);
@@ -259,7 +255,7 @@ private slots:
         const auto window = openWindowInLanguage(
             "[Other]\r\nLanguageId=1065\r\n",
             "[1033]\r\nBotName=\"Line one \\nLine two\"\r\nCheckUpdate=\"Update\"\r\n");
-        QCOMPARE(m_boxes.shown.size(), 0);
+        QCOMPARE(m_test.boxes.shown.size(), 0);
         QVERIFY(!IsPersian);
         QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), QStringLiteral("Line one\r\nLine two"));
         QCOMPARE(window->findChild<QToolButton*>("SpeedButton_Update")->text(), QStringLiteral("Update"));
@@ -276,9 +272,9 @@ private slots:
         QTemporaryDir logDir;
         InitDebugLog({"Lumora", "-Debug"}, logDir.filePath("Lumora"));
         {
-            TMainFrm window(Seams{m_shell, m_boxes, m_registry}, m_dir->path() + "/Lumora");
-            QCOMPARE(m_boxes.shown.size(), 1);
-            QVERIFY(m_boxes.shown[0].text.startsWith("Cannot open file \"" + files() + "Translations.ini\". "));
+            TMainFrm window(m_test.seams(), m_dir->path() + "/Lumora");
+            QCOMPARE(m_test.boxes.shown.size(), 1);
+            QVERIFY(m_test.boxes.shown[0].text.startsWith("Cannot open file \"" + files() + "Translations.ini\". "));
         }
         const QList<QByteArray> log = ReadAll(DebugLogFile).split('\n');
         DebugEnabled = false;
@@ -294,33 +290,33 @@ private slots:
         QCOMPARE(window->findChild<QWidget*>("Label_ReadMore")->property("Hint").toString(),
                  QString::fromLatin1(kSiteRoot));
         window->findChild<QToolButton*>("SpeedButton_Shop")->click();
-        QCOMPARE(m_shell.opened, QStringList{"https://shop.example/buy?from=ui&x=1"});
+        QCOMPARE(m_test.shell.opened, QStringList{"https://shop.example/buy?from=ui&x=1"});
     }
 
     void windowGeometryIsKeptPerInstallation()
     {
         const QString key = PackageRegistryKey(QStringLiteral("Fixture Bots"), m_dir->path() + '/');
-        QVERIFY(m_registry.createKey(key + "\\Settings"));
-        m_registry.writeInteger(key + "\\Settings", "MainForm_Top", 40);
-        m_registry.writeInteger(key + "\\Settings", "MainForm_Left", 30);
-        m_registry.writeInteger(key + "\\Settings", "MainForm_Height", 600);
-        m_registry.writeInteger(key + "\\Settings", "MainForm_Width", 900);
+        QVERIFY(m_test.registry.createKey(key + "\\Settings"));
+        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Top", 40);
+        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Left", 30);
+        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Height", 600);
+        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Width", 900);
         {
             const auto window = openWindow();
             QCOMPARE(window->frameGeometry(), QRect(30, 40, 900, 600));
             window->move(50, 60);
         }
-        QCOMPARE(m_registry.readInteger(key + "\\Settings", "MainForm_Left"), 50);
-        QCOMPARE(m_registry.readInteger(key + "\\Settings", "MainForm_Top"), 60);
+        QCOMPARE(m_test.registry.readInteger(key + "\\Settings", "MainForm_Left"), 50);
+        QCOMPARE(m_test.registry.readInteger(key + "\\Settings", "MainForm_Top"), 60);
     }
 
     void aGeometryOffEveryScreenComesBack()
     {
         const QString key = PackageRegistryKey(QStringLiteral("Fixture Bots"), m_dir->path() + '/');
-        QVERIFY(m_registry.createKey(key + "\\Settings"));
+        QVERIFY(m_test.registry.createKey(key + "\\Settings"));
         for (auto [name, value] : {std::pair{"MainForm_Top", 50000}, {"MainForm_Left", -40000},
                                    {"MainForm_Height", 600}, {"MainForm_Width", 900}})
-            m_registry.writeInteger(key + "\\Settings", name, value);
+            m_test.registry.writeInteger(key + "\\Settings", name, value);
         const auto window = openWindow();
         QVERIFY(window->screen()->availableGeometry().intersects(window->frameGeometry()));
     }
