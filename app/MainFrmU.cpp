@@ -10,6 +10,8 @@
 #include "resources/MainFrmDesign.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QStackedWidget>
 
 void FinalizeMainFrmUnitState()
@@ -76,6 +78,48 @@ void TMainFrm::FormDestroy()
     ReleaseLanguage();
 }
 
+void TMainFrm::WireEvents(QWidget* control, const EventHandlers& handlers)
+{
+    m_eventHandlers.insert(control, handlers);
+    control->installEventFilter(this);
+}
+
+// Dispatches the events of wired controls to their handlers: a click is a left-button
+// release over the control that was pressed.
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto found = m_eventHandlers.constFind(watched);
+    if (found == m_eventHandlers.constEnd())
+        return QWidget::eventFilter(watched, event);
+    auto* control = static_cast<QWidget*>(watched);
+    Handler handler = nullptr;
+    switch (event->type()) {
+    case QEvent::Enter: handler = found->enter; break;
+    case QEvent::Leave: handler = found->leave; break;
+    case QEvent::Show: handler = found->show; break;
+    case QEvent::MouseButtonDblClick: handler = found->doubleClick; break;
+    case QEvent::Wheel: {
+        const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+        const Handler wheel = steps < 0 ? found->wheelDown : found->wheelUp;
+        if (!wheel)
+            break;
+        for (int step = 0; step < std::abs(steps); ++step)
+            Guarded([this, wheel, control] { (this->*wheel)(control); });
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && control->rect().contains(mouse->position().toPoint()))
+            handler = found->click;
+        break;
+    }
+    default: break;
+    }
+    if (handler)
+        Guarded([this, handler, control] { (this->*handler)(control); });
+    return QWidget::eventFilter(watched, event);
+}
+
 void TMainFrm::Guarded(const std::function<void()>& handler)
 {
     RunGuarded(m_seams.messageBoxes, this, handler);
@@ -121,10 +165,13 @@ void TMainFrm::FormCreate()
     ScanBotFolders(BotsFolder, TutorialsFolder, g_OtherFolders);
     WriteDebugLog(QStringLiteral("OnCreate -> After Read Directories"));
 
+    CreateBotRows();
     for (const QString& message : PromoteAccountBot(g_OtherFolders, IsPersian))
         WriteDebugLog(message);
-    for (qsizetype index = 0; index < g_OtherFolders.size(); ++index)
+    for (qsizetype index = 0; index < g_OtherFolders.size(); ++index) {
         WriteDebugLog(QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(g_OtherFolders[index]));
+        FillBotRow(int(index));
+    }
     WriteDebugLog(QStringLiteral("OnCreate -> After Set Components"));
 
     ComposePackageRegistryKey();

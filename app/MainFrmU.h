@@ -95,6 +95,14 @@ private:
     void StoreWindowPlacement();
     void PlaceFrame(const QRect& frame);
 
+    // Bot list (mainwindow/BotList.cpp).
+    void CreateBotRows();
+    void FillBotRow(int index);
+    void Panel_Btn_Bot1MouseEnter(QWidget* sender);
+    void Panel_Btn_Bot1MouseLeave(QWidget* sender);
+    void ScrollBox_BotsMouseWheelDown(QWidget* sender);
+    void ScrollBox_BotsMouseWheelUp(QWidget* sender);
+
     // Side-bar footer (mainwindow/Appearance.cpp).
     void WireSideBarHandlers();
     void SpeedButton_ShopClick();
@@ -110,12 +118,12 @@ private:
     void SizeBadges();
     void ShowPageArea(int colorRow);
     void WirePageShownHandlers();
-    void Page_WelcomeShow();
-    void Page_BotzShow();
-    void Page_ExcelzShow();
-    void Page_PDFShow();
-    void Page_VideozShow();
-    void Page_SettingsShow();
+    void Page_WelcomeShow(QWidget* sender);
+    void Page_BotzShow(QWidget* sender);
+    void Page_ExcelzShow(QWidget* sender);
+    void Page_PDFShow(QWidget* sender);
+    void Page_VideozShow(QWidget* sender);
+    void Page_SettingsShow(QWidget* sender);
 
     // The control with the design name `name`.
     template <typename Widget>
@@ -123,6 +131,19 @@ private:
     {
         return findChild<Widget*>(QString::fromLatin1(name));
     }
+
+    // The handlers a control's events go to; each takes the control that raised the event.
+    using Handler = void (TMainFrm::*)(QWidget* sender);
+    struct EventHandlers {
+        Handler enter = nullptr;
+        Handler leave = nullptr;
+        Handler click = nullptr;
+        Handler doubleClick = nullptr;
+        Handler show = nullptr;
+        Handler wheelDown = nullptr; // one call per wheel step; the wheel then scrolls nothing else
+        Handler wheelUp = nullptr;
+    };
+    void WireEvents(QWidget* control, const EventHandlers& handlers);
 
     // Runs a handler inside the application's error report.
     void Guarded(const std::function<void()>& handler);
@@ -138,6 +159,5 @@ private:
     QRect m_restoredFrame;
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
-    using PageShownHandler = void (TMainFrm::*)();
-    QHash<QWidget*, PageShownHandler> m_pageShownHandlers;
+    QHash<QObject*, EventHandlers> m_eventHandlers;
 };

@@ -3,6 +3,7 @@
 #include "app/MainFrmU.h"
 
 #include "mainwindow/MainFrmBuilder.h"
+#include "mainwindow/WidgetColors.h"
 #include "package/AppearanceSettings.h"
 #include "platform/DockLayout.h"
 #include "platform/TextFile.h"
@@ -12,26 +13,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
-
-namespace {
-
-void SetTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-void SetOwnColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-} // namespace
 
 void TMainFrm::FillSettingsTable(const QList<SettingsRow>& rows)
 {
@@ -135,47 +116,33 @@ void TMainFrm::ShowPageArea(int colorRow)
     SetOwnColor(control<QWidget>("Panel_Main"), SettingColor(colorRow));
 }
 
-void TMainFrm::Page_WelcomeShow()
+void TMainFrm::Page_WelcomeShow(QWidget*)
 {
     LoadPictureSetting("Image_Welcome", 2);
     FitWelcomePicture();
     ShowPageArea(21);
 }
 
-void TMainFrm::Page_BotzShow()
+void TMainFrm::Page_BotzShow(QWidget*)
 {
     LoadPictureSetting("Image_Botz", 12);
     ShowPageArea(22);
 }
 
-void TMainFrm::Page_ExcelzShow() { ShowPageArea(22); }
-void TMainFrm::Page_PDFShow() { ShowPageArea(22); }
-void TMainFrm::Page_VideozShow() { ShowPageArea(22); }
-void TMainFrm::Page_SettingsShow() { ShowPageArea(22); }
+void TMainFrm::Page_ExcelzShow(QWidget*) { ShowPageArea(22); }
+void TMainFrm::Page_PDFShow(QWidget*) { ShowPageArea(22); }
+void TMainFrm::Page_VideozShow(QWidget*) { ShowPageArea(22); }
+void TMainFrm::Page_SettingsShow(QWidget*) { ShowPageArea(22); }
 
 void TMainFrm::WirePageShownHandlers()
 {
-    m_pageShownHandlers = {
-        {control<QWidget>("Page_Welcome"), &TMainFrm::Page_WelcomeShow},
-        {control<QWidget>("Page_Videoz"), &TMainFrm::Page_VideozShow},
-        {control<QWidget>("Page_Excelz"), &TMainFrm::Page_ExcelzShow},
-        {control<QWidget>("Page_Botz"), &TMainFrm::Page_BotzShow},
-        {control<QWidget>("Page_Settings"), &TMainFrm::Page_SettingsShow},
-        {control<QWidget>("Page_PDF"), &TMainFrm::Page_PDFShow},
-    };
-    for (QWidget* page : m_pageShownHandlers.keys())
-        page->installEventFilter(this);
-}
-
-bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        if (auto* page = qobject_cast<QWidget*>(watched); m_pageShownHandlers.contains(page)) {
-            const PageShownHandler handler = m_pageShownHandlers.value(page);
-            Guarded([this, handler] { (this->*handler)(); });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    for (auto [page, handler] : {std::pair{"Page_Welcome", &TMainFrm::Page_WelcomeShow},
+                                 {"Page_Videoz", &TMainFrm::Page_VideozShow},
+                                 {"Page_Excelz", &TMainFrm::Page_ExcelzShow},
+                                 {"Page_Botz", &TMainFrm::Page_BotzShow},
+                                 {"Page_Settings", &TMainFrm::Page_SettingsShow},
+                                 {"Page_PDF", &TMainFrm::Page_PDFShow}})
+        WireEvents(control<QWidget>(page), {.show = handler});
 }
 
 // The footer's links: their addresses are kept in their "Hint", which the package's

@@ -28,16 +28,17 @@ QStringList LogLines(const QString& path)
 
 // Runs the launcher until `ready` holds, then closes it with `signal` the way a desktop
 // logout would, and returns its exit code (-1 when it did not end normally).
+// Per-user state goes to a folder of the test's own, never to the user's.
+const QTemporaryDir kConfigHome;
+
 int RunUntil(const QString& launcher, const QStringList& arguments,
              const std::function<bool()>& ready, int signal = SIGTERM,
-             const QString& configHome = QString())
+             const QString& configHome = kConfigHome.path())
 {
     QProcess process;
-    if (!configHome.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", configHome);
-        process.setProcessEnvironment(environment);
-    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", configHome);
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(launcher, arguments);
     if (!process.waitForStarted())

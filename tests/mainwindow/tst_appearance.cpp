@@ -7,6 +7,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/LumoraError.h"
 #include "support/FixturePackage.h"
+#include "support/FixtureWindow.h"
 
 #include <QImage>
 #include <QLabel>
@@ -42,7 +43,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     TestSeams m_test;
 
-    QString files() const { return m_dir->path() + "/Bots/3rd-party files/Lumora Files/"; }
+    QString files() const { return SupportFolder(m_dir->path()); }
 
     // A package with complete support files, then `settings` (when given) as its settings file.
     std::unique_ptr<TMainFrm> openWindow(const QByteArray& settings = {})
@@ -51,9 +52,7 @@ private:
         WriteSupportFiles(files());
         if (!settings.isNull())
             WritePackage(files(), {"Custom-Settings.ini"}, settings);
-        auto window = std::make_unique<TMainFrm>(m_test.seams(), m_dir->path() + "/Lumora");
-        window->show();
-        return window;
+        return OpenWindow(m_dir->path(), m_test);
     }
 
     // A package whose language files are `languageSettings` and `translations`.
@@ -66,9 +65,7 @@ private:
         WritePackage(files(), {"Translations.ini"}, translations);
         QFile::copy(QStringLiteral(FONT_EN), files() + "font-en-lang.ttf");
         QFile::copy(QStringLiteral(FONT_FA), files() + "font-fa-lang.ttf");
-        auto window = std::make_unique<TMainFrm>(m_test.seams(), m_dir->path() + "/Lumora");
-        window->show();
-        return window;
+        return OpenWindow(m_dir->path(), m_test);
     }
 
     // The default settings file with row `row` replaced by `line`.
