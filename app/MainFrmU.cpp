@@ -9,6 +9,7 @@
 #include "platform/VersionRecord.h"
 #include "resources/MainFrmDesign.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -59,11 +60,17 @@ TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* p
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QString::fromUtf8(kMainFrmCaption));
     resize(kMainFrmClientSize);
+    QFont designFont = font();
+    designFont.setPointSize(kMainFrmFontPointSize);
+    setFont(designFont);
     BuildMainFrmControls(this);
     FillSettingsTable(DefaultSettingsRows());
     control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
     WirePageShownHandlers();
     WireSideBarHandlers();
+    WireTutorialsEntry();
+    WireContentPage();
+    WireDocumentPages();
     Guarded([this] { FormCreate(); });
 }
 
@@ -76,6 +83,13 @@ void TMainFrm::FormDestroy()
 {
     StoreWindowPlacement();
     ReleaseLanguage();
+}
+
+void TMainFrm::WireButton(const char* name, Handler handler)
+{
+    auto* button = control<QAbstractButton>(name);
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler, button] { Guarded([this, handler, button] { (this->*handler)(button); }); });
 }
 
 void TMainFrm::WireEvents(QWidget* control, const EventHandlers& handlers)

@@ -103,15 +103,49 @@ private:
     void ScrollBox_BotsMouseWheelDown(QWidget* sender);
     void ScrollBox_BotsMouseWheelUp(QWidget* sender);
 
+    // Content page (mainwindow/ContentPage.cpp).
+    void WireContentPage();
+    void SetContentTitle(const QString& title);
+    void CollapseUsageHint();
+    void ShowUsageHint();
+    void HideContentSlots();
+    void FillContentSlot(int slot, const QString& caption, const QString& target, int pictureRow);
+    void DimUnselectedEntries();
+    void Panel_Btn_Bot1Click(QWidget* sender);
+    void Label_BotContent1Click(QWidget* sender);
+    void BitBtn_BotHelpClick(QWidget* sender);
+    void HTMLabel_UsageClick(QWidget* sender);
+
+    // Tutorials (mainwindow/Tutorials.cpp).
+    void WireTutorialsEntry();
+    bool TutorialsShown() const;
+    void Panel_Btn_TutoialClick(QWidget* sender);
+    void Panel_Btn_TutoialMouseEnter(QWidget* sender);
+    void Panel_Btn_TutoialMouseLeave(QWidget* sender);
+    void Image_BotContentTopClick(QWidget* sender);
+    void Image_BotContentTopMouseEnter(QWidget* sender);
+    void Image_BotContentTopMouseLeave(QWidget* sender);
+
+    // Document pages (mainwindow/DocumentPages.cpp).
+    int ActivePageIndex() const;
+    void ShowPage(int index);
+    void WireDocumentPages();
+    void HandOverVideo(const QString& path);
+    void HandOverPdf(const QString& path);
+    void ToolButton_BackPDFClick(QWidget* sender);
+    void ToolButton_OpenAsPDFClick(QWidget* sender);
+    void ToolButton_BackVideoClick(QWidget* sender);
+    void ToolButton_OpenAsVideoClick(QWidget* sender);
+
     // Side-bar footer (mainwindow/Appearance.cpp).
     void WireSideBarHandlers();
-    void SpeedButton_ShopClick();
+    void SpeedButton_ShopClick(QWidget* sender);
 
     // Appearance (mainwindow/Appearance.cpp).
     void FillSettingsTable(const QList<SettingsRow>& rows);
     void LoadAppearanceSettings();
     QColor SettingColor(int row) const;
-    void LoadPictureSetting(const char* imageName, int row);
+    void LoadPictureSetting(const QString& imageName, int row);
     void ApplyAppearanceSettings();
     void LoadButtonImageList();
     void FitWelcomePicture();
@@ -127,9 +161,9 @@ private:
 
     // The control with the design name `name`.
     template <typename Widget>
-    Widget* control(const char* name) const
+    Widget* control(const QString& name) const
     {
-        return findChild<Widget*>(QString::fromLatin1(name));
+        return findChild<Widget*>(name);
     }
 
     // The handlers a control's events go to; each takes the control that raised the event.
@@ -144,6 +178,8 @@ private:
         Handler wheelUp = nullptr;
     };
     void WireEvents(QWidget* control, const EventHandlers& handlers);
+    // Sends the clicks of the button `name` to `handler`.
+    void WireButton(const char* name, Handler handler);
 
     // Runs a handler inside the application's error report.
     void Guarded(const std::function<void()>& handler);

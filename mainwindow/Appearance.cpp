@@ -45,7 +45,7 @@ QColor TMainFrm::SettingColor(int row) const
     return ToQColor(ColorFromHex(Setting(row)));
 }
 
-void TMainFrm::LoadPictureSetting(const char* imageName, int row)
+void TMainFrm::LoadPictureSetting(const QString& imageName, int row)
 {
     control<QLabel>(imageName)->setPixmap(QPixmap::fromImage(LoadPicture(FilesFolder + Setting(row))));
 }
@@ -152,11 +152,10 @@ void TMainFrm::WireSideBarHandlers()
     const QString siteRoot = QString::fromLatin1(kSiteRoot);
     control<QWidget>("SpeedButton_Shop")->setProperty("Hint", siteRoot + "/buy");
     control<QWidget>("Label_ReadMore")->setProperty("Hint", siteRoot);
-    connect(control<QToolButton>("SpeedButton_Shop"), &QToolButton::clicked, this,
-            [this] { Guarded([this] { SpeedButton_ShopClick(); }); });
+    WireButton("SpeedButton_Shop", &TMainFrm::SpeedButton_ShopClick);
 }
 
-void TMainFrm::SpeedButton_ShopClick()
+void TMainFrm::SpeedButton_ShopClick(QWidget*)
 {
     m_seams.shell.open(control<QWidget>("SpeedButton_Shop")->property("Hint").toString());
 }

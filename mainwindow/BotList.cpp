@@ -32,7 +32,8 @@ void TMainFrm::CreateBotRows()
     auto* templateArrow = control<QLabel>("Image_Arrow_Bot1");
     DockLayout* rows = DockLayoutOf(control<QWidget>("ScrollBox_Bots"));
     const EventHandlers rowHandlers{.enter = &TMainFrm::Panel_Btn_Bot1MouseEnter,
-                                    .leave = &TMainFrm::Panel_Btn_Bot1MouseLeave};
+                                    .leave = &TMainFrm::Panel_Btn_Bot1MouseLeave,
+                                    .click = &TMainFrm::Panel_Btn_Bot1Click};
     for (QWidget* control : {templateButton, static_cast<QWidget*>(templateCaption),
                              static_cast<QWidget*>(templateArrow)})
         WireEvents(control, rowHandlers);
@@ -75,14 +76,14 @@ void TMainFrm::CreateBotRows()
 void TMainFrm::FillBotRow(int index)
 {
     const int row = index + 1;
-    auto* panel = control<QWidget>(qPrintable(RowControlName(kRowPanel, row)));
+    auto* panel = control<QWidget>(RowControlName(kRowPanel, row));
     if (!panel)
         return;
     panel->show();
-    auto* caption = control<QLabel>(qPrintable(RowControlName(kCaption, row)));
+    auto* caption = control<QLabel>(RowControlName(kCaption, row));
     caption->setText(BotDisplayName(g_OtherFolders[index], BotsFolder, BotsFolderZbsFile));
     SetTextColor(caption, SettingColor(6));
-    LoadPictureSetting(qPrintable(RowControlName(kArrow, row)), 8);
+    LoadPictureSetting(RowControlName(kArrow, row), 8);
 }
 
 void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
@@ -90,9 +91,9 @@ void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
     const std::optional<int> row = RowNumberFromName(sender->objectName());
     if (!row)
         return;
-    SetOwnColor(control<QWidget>(qPrintable(RowControlName(kButtonPanel, *row))), SettingColor(18));
-    LoadPictureSetting(qPrintable(RowControlName(kArrow, *row)), 15);
-    SetTextColor(control<QWidget>(qPrintable(RowControlName(kCaption, *row))), SettingColor(7));
+    SetOwnColor(control<QWidget>(RowControlName(kButtonPanel, *row)), SettingColor(18));
+    LoadPictureSetting(RowControlName(kArrow, *row), 15);
+    SetTextColor(control<QWidget>(RowControlName(kCaption, *row)), SettingColor(7));
 }
 
 void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
@@ -100,11 +101,11 @@ void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
     const std::optional<int> row = RowNumberFromName(sender->objectName());
     if (!row || SelectedButtonName == RowControlName(kButtonPanel, *row))
         return;
-    if (auto* button = control<QWidget>(qPrintable(RowControlName(kButtonPanel, *row))))
+    if (auto* button = control<QWidget>(RowControlName(kButtonPanel, *row)))
         button->setAutoFillBackground(false);
-    if (control<QWidget>(qPrintable(RowControlName(kArrow, *row))))
-        LoadPictureSetting(qPrintable(RowControlName(kArrow, *row)), 8);
-    if (auto* caption = control<QWidget>(qPrintable(RowControlName(kCaption, *row))))
+    if (control<QWidget>(RowControlName(kArrow, *row)))
+        LoadPictureSetting(RowControlName(kArrow, *row), 8);
+    if (auto* caption = control<QWidget>(RowControlName(kCaption, *row)))
         SetTextColor(caption, SettingColor(6));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DockLayout.h"
 #include "platform/ElidingLabel.h"
+#include "platform/PdfViewer.h"
 #include "resources/MainFrmDesign.h"
 
 #include <QFrame>
@@ -12,7 +13,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QToolBar>
+#include <QHBoxLayout>
 #include <QToolButton>
 
 namespace {
@@ -58,18 +59,18 @@ QWidget* CreateScrollBox()
 
 QWidget* CreateToolBar(const ControlDesign& design)
 {
-    auto* bar = new QToolBar;
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize({24, 24});
+    // A bar holding one button that fills it.
+    auto* bar = new QWidget;
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(design.buttonName));
     button->setText(QString::fromUtf8(design.text));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(design.flags & FlatButtons);
     button->setProperty("imageIndex", design.picture);
-    bar->addWidget(button);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(button);
     return bar;
 }
 
@@ -118,6 +119,7 @@ QWidget* CreateControl(const ControlDesign& design)
         return bevel;
     }
     case ControlKind::ValueList: return CreateValueList();
+    case ControlKind::PdfViewer: return new PdfViewer;
     case ControlKind::Panel:
     case ControlKind::Page: break;
     }

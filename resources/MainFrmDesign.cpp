@@ -160,6 +160,8 @@ std::vector<ControlDesign> BuildControls()
                  .margins = {14, 1, 14, 14}});
     AddDocumentBar(c, "Page_PDF", "Panel_PDFTop", "ToolBar_BackPDF", "ToolButton_BackPDF", "Label_PDFName",
                    "PDF File name", "ToolBar_OpenAsPDF", "ToolButton_OpenAsPDF", "Open", 3, 13, FlatButtons);
+    c.push_back({.name = "dxPDFViewer_PDF", .kind = PdfViewer, .parent = "Page_PDF", .dock = Fill,
+                 .margins = {16, 8, 16, 16}});
 
     // Settings page.
     const QMargins three{3, 3, 3, 3};

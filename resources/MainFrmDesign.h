@@ -13,6 +13,8 @@
 // the docking order within a parent and the stacking order: later controls lie above).
 inline constexpr char kMainFrmCaption[] = "Zunvy Lumora";
 inline constexpr QSize kMainFrmClientSize{1020, 700};
+// The window font's design size; its face comes from the package.
+inline constexpr int kMainFrmFontPointSize = 9;
 
 enum class ControlKind {
     Panel,       // a plain container
@@ -27,6 +29,7 @@ enum class ControlKind {
     HtmlLabel,   // rich text with links
     Bevel,       // a lowered frame line
     ValueList,   // the two-column settings table
+    PdfViewer,   // the PDF viewer with its navigation pane
 };
 
 // Property flags of a control.

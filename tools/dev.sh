@@ -11,7 +11,7 @@ jobs=$(nproc)
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libelf-dev libzip-dev
+  qt6-base-dev qt6-pdf-dev libelf-dev libzip-dev
   fonts-dejavu-core fonts-farsiweb
   xvfb xauth imagemagick
 )

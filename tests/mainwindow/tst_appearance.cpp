@@ -190,7 +190,13 @@ private slots:
         auto* pages = window->findChild<QStackedWidget*>("PageControl_Main");
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Page_Welcome"));
         QCOMPARE(pages->geometry(), pageArea->rect());
-        QVERIFY(window->findChildren<QTabBar*>().isEmpty());
+        // No tab row on any page (the PDF viewer's navigation pane has tabs of its own).
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            for (const QTabBar* tabs : window->findChildren<QTabBar*>())
+                QVERIFY(!tabs->isVisible() || pages->currentWidget()->objectName() == u"Page_PDF");
+        }
+        pages->setCurrentWidget(window->findChild<QWidget*>("Page_Welcome"));
 
         // Away from the page picture (drawn at the page's top-left), the page area's colour.
         pages->setCurrentWidget(window->findChild<QWidget*>("Page_Botz"));

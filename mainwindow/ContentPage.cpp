@@ -1,0 +1,155 @@
+// The content page: a bot's or the tutorials' items in nine slots, the usage hint and
+// help button, and the item click that opens documents and starts bots.
+#include "app/MainFrmU.h"
+
+#include "mainwindow/BotRows.h"
+#include "mainwindow/ContentItems.h"
+#include "mainwindow/MainFrmBuilder.h"
+#include "mainwindow/WidgetColors.h"
+#include "package/LumoraLangZ.h"
+#include "platform/DockLayout.h"
+#include "platform/FolderListing.h"
+#include "platform/TextFile.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace {
+
+constexpr int kSlotCount = 9;
+const QString kKnowledgeBase = QString::fromLatin1(kSiteRoot) + QStringLiteral("/en/knowledge-base");
+
+} // namespace
+
+void TMainFrm::WireContentPage()
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        WireEvents(control<QWidget>(RowControlName("Label_BotContent", slot)),
+                   {.click = &TMainFrm::Label_BotContent1Click});
+    WireEvents(control<QWidget>("HTMLabel_Usage"), {.click = &TMainFrm::HTMLabel_UsageClick});
+    WireButton("BitBtn_BotHelp", &TMainFrm::BitBtn_BotHelpClick);
+    WireEvents(control<QWidget>("Image_BotContentTop"),
+               {.enter = &TMainFrm::Image_BotContentTopMouseEnter,
+                .leave = &TMainFrm::Image_BotContentTopMouseLeave,
+                .click = &TMainFrm::Image_BotContentTopClick});
+}
+
+void TMainFrm::SetContentTitle(const QString& title)
+{
+    control<QLabel>("Label_BotContentTitle")->setText(title);
+}
+
+// The usage hint and the help button take no room until a bot's usage note shows them.
+void TMainFrm::CollapseUsageHint()
+{
+    auto* hint = control<QLabel>("HTMLabel_Usage");
+    DockLayoutOf(hint->parentWidget())->setExtent(hint, 1);
+    auto* help = control<QWidget>("Panel_HelpButton");
+    DockLayoutOf(help->parentWidget())->setExtent(help, 1);
+}
+
+void TMainFrm::ShowUsageHint()
+{
+    auto* hint = control<QLabel>("HTMLabel_Usage");
+    hint->setText(ResourceStrings().text(LumoraLangZ::BotsUsage));
+    DockLayoutOf(hint->parentWidget())->setExtent(hint, hint->heightForWidth(hint->width()));
+    auto* help = control<QWidget>("Panel_HelpButton");
+    DockLayoutOf(help->parentWidget())->setExtent(help, 40);
+}
+
+void TMainFrm::HideContentSlots()
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        control<QWidget>(RowControlName("Label_BotContent", slot))->hide();
+        control<QWidget>(RowControlName("Image_BotContent", slot))->hide();
+    }
+}
+
+// Shows an item in slot `slot`: its caption, the picture of its kind and its target.
+void TMainFrm::FillContentSlot(int slot, const QString& caption, const QString& target, int pictureRow)
+{
+    auto* label = control<QLabel>(RowControlName("Label_BotContent", slot));
+    label->setProperty("Hint", target);
+    label->setText(caption);
+    SetTextColor(label, SettingColor(7));
+    QFont font = label->font();
+    font.setPointSizeF(control<QLabel>("Label_BotName_Bot1")->font().pointSizeF());
+    label->setFont(font);
+    const QString picture = RowControlName("Image_BotContent", slot);
+    LoadPictureSetting(picture, pictureRow);
+    label->show();
+    control<QWidget>(picture)->show();
+}
+
+// Takes the light off every side-bar entry but the selected one.
+void TMainFrm::DimUnselectedEntries()
+{
+    Panel_Btn_TutoialMouseLeave(control<QWidget>("Panel_Btn_Tutoial"));
+    for (int row = 1; row <= kBotRowCount; ++row) {
+        auto* button = control<QWidget>(RowControlName("Panel_Btn_Bot", row));
+        if (button->isVisible())
+            Panel_Btn_Bot1MouseLeave(button);
+    }
+}
+
+// Row n opens the folder of its own catalogue entry (entry n-1), whatever the
+// reordering of the account bot has done to the rows.
+void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
+{
+    const std::optional<int> row = RowNumberFromName(sender->objectName());
+    if (!row || *row > g_OtherFolders.size())
+        return;
+    SelectedButtonName = RowControlName("Panel_Btn_Bot", *row);
+    const QString caption = control<QLabel>(RowControlName("Label_BotName_Bot", *row))->text();
+    SetContentTitle(ResourceStrings().text(LumoraLangZ::ContentOf) + ' ' + caption);
+    auto* banner = control<QLabel>("Image_BotContentTop");
+    DockLayoutOf(banner->parentWidget())->setExtent(banner, 240);
+    CollapseUsageHint();
+
+    const QString folder = g_OtherFolders[*row - 1];
+    const QStringList files = ListFiles(folder);
+    if (const QString usage = FindUsageFile(files); !usage.isEmpty()) {
+        HelpUrl = HelpUrlFromUsage(ReadFileBytes(usage), kKnowledgeBase);
+        const bool accountBot = folder.contains(u"_Account") || folder.contains(u"_\u0627\u06A9\u0627\u0646\u062A");
+        if (!accountBot)
+            ShowUsageHint();
+    }
+
+    HideContentSlots();
+    const QStringList items = OrderItems(files, kBotItemKinds).mid(0, kSlotCount);
+    for (int slot = 1; slot <= items.size(); ++slot) {
+        const QString& item = items[slot - 1];
+        const QString kind = LowerExtension(item);
+        const int pictureRow = kind == u".pdf" ? 23 : kind == u".xlsx" ? 24 : kind == u".zbs" ? 26 : 25;
+        FillContentSlot(slot, BaseName(item), item, pictureRow);
+    }
+    LoadPictureSetting("Image_BotContentTop", 33);
+    banner->setCursor(Qt::ArrowCursor);
+    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
+    DimUnselectedEntries();
+}
+
+void TMainFrm::Label_BotContent1Click(QWidget* sender)
+{
+    const QString target = sender->property("Hint").toString();
+    const QString extension = TargetExtension(target);
+    if (extension == u".zbs") {
+        m_seams.shell.run(EngineForScript(target, BotsFolder, ZbsEngineExe, EngineExe), EngineParameters(target));
+    } else if (extension == u".mp4" || extension == u".m4v") {
+        HandOverVideo(target);
+    } else if (extension == u".pdf") {
+        HandOverPdf(target);
+    } else {
+        m_seams.shell.open(target);
+    }
+}
+
+void TMainFrm::BitBtn_BotHelpClick(QWidget*)
+{
+    m_seams.shell.open(HelpUrl);
+}
+
+void TMainFrm::HTMLabel_UsageClick(QWidget*)
+{
+    m_seams.shell.open(HelpUrl);
+}
