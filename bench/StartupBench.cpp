@@ -31,8 +31,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kGoalRatio = 1.5;
 constexpr auto kTimeout = std::chrono::seconds(30);
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+// xcb's replies and events, which their receiver frees.
+template <typename T>
+using MallocPtr = std::unique_ptr<T, decltype(&std::free)>;
 
 class Display {
 public:
@@ -49,7 +50,7 @@ public:
         xcb_change_window_attributes(m_connection, screens.data->root, XCB_CW_EVENT_MASK, &events);
 
         const char name[] = "_NET_WM_PID";
-        const ReplyPtr<xcb_intern_atom_reply_t> atom(
+        const MallocPtr<xcb_intern_atom_reply_t> atom(
             xcb_intern_atom_reply(m_connection,
                                   xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr),
             &std::free);
@@ -66,7 +67,7 @@ public:
         for (;;) {
             while (xcb_generic_event_t* next = xcb_poll_for_event(m_connection)) {
                 const Clock::time_point told = Clock::now();
-                const ReplyPtr<xcb_generic_event_t> event(next, &std::free);
+                const MallocPtr<xcb_generic_event_t> event(next, &std::free);
                 const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(next);
                 if ((next->response_type & 0x7f) == XCB_MAP_NOTIFY && !map->override_redirect
                     && OwnedBy(map->window, pid)) {
@@ -100,7 +101,7 @@ private:
     // The raw bytes of a window property; empty when it is not set.
     std::string Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
     {
-        const ReplyPtr<xcb_get_property_reply_t> reply(
+        const MallocPtr<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(
                 m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 256), nullptr),
             &std::free);

@@ -2,43 +2,52 @@
 
 #include "platform/LumoraError.h"
 
+#include <memory>
+
 #include <QFile>
 
 #include <cerrno>
-#include <filesystem>
-
-namespace fs = std::filesystem;
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-fs::path ToFsPath(const QString& path)
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Whether an entry is a folder, following links as a folder's path would.
+bool IsFolder(DIR* dir, const dirent* entry)
 {
-    return fs::path(QFile::encodeName(path).toStdString());
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat status;
+    return fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-QString Joined(const QString& folder, const fs::path& name)
-{
-    const QString entry = QFile::decodeName(name.native().c_str());
-    return folder.endsWith('/') ? folder + entry : folder + '/' + entry;
-}
-
-// Lists the entries for which `wanted(isFolder)` holds.
+// Lists the entries for which `wanted(isFolder)` holds, with readdir: the listing is
+// where a scan of many bot folders spends its time.
 template <typename Wanted>
 QStringList ListEntries(const QString& folder, Wanted wanted)
 {
-    std::error_code error;
-    fs::directory_iterator it(ToFsPath(folder), error);
-    if (error) {
-        if (error.value() == ENOENT || error.value() == ENOTDIR)
+    std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR)
             throw LumoraError(QStringLiteral("The system cannot find the path specified: \"%1\"")
                                   .arg(folder));
         return {};
     }
+    const QString prefix = folder.endsWith('/') ? folder : folder + '/';
     QStringList entries;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::error_code statError;
-        if (wanted(it->is_directory(statError)))
-            entries.append(Joined(folder, it->path().filename()));
+    while (const dirent* entry = readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (wanted(IsFolder(dir.get(), entry)))
+            entries.append(prefix + QFile::decodeName(entry->d_name));
     }
     return entries;
 }
@@ -57,8 +66,8 @@ QStringList ListSubFolders(const QString& folder)
 
 bool FolderExists(const QString& path)
 {
-    std::error_code error;
-    return !path.isEmpty() && fs::is_directory(ToFsPath(path), error);
+    struct stat status;
+    return !path.isEmpty() && stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 QString LastPathComponent(const QString& path)

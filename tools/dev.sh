@@ -13,7 +13,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-pdf-dev libelf-dev libzip-dev
   fonts-dejavu-core fonts-farsiweb
-  xvfb xauth imagemagick
+  xvfb xauth xdotool imagemagick
 )
 
 as_root() {
