@@ -11,9 +11,10 @@ jobs=$(nproc)
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-pdf-dev libelf-dev libzip-dev
+  qt6-base-dev qt6-pdf-dev libelf-dev libzip-dev libpugixml-dev libixion-dev libboost-dev
   fonts-dejavu-core fonts-farsiweb
   xvfb xauth xdotool imagemagick
+  libreoffice-calc-nogui
 )
 
 as_root() {

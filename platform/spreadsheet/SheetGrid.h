@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/spreadsheet/SheetModel.h"
+
+#include <QTableView>
+
+#include <array>
+
+namespace spreadsheet {
+
+class FrozenPane;
+
+// The grid of one sheet of a workbook: the cells with their styles, number formats and
+// merges, column widths and row heights from the sheet, frozen panes, per-pixel
+// scrolling, in-place editing and selection, copy and paste as tab-separated text.
+//
+// Keys: typing starts editing with the typed text, F2 (or a double click) edits the
+// cell's content; in the editor Enter commits and moves down, Tab right, Shift+Tab left,
+// Escape cancels. Outside it Enter and Tab move the same way, Delete clears the selected
+// cells, Ctrl+C/X/V copy, cut and paste, Ctrl+Z undoes and Ctrl+Y (or Ctrl+Shift+Z)
+// redoes. Every change goes through Workbook::setCellInput, so it can be undone.
+class SheetGrid final : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit SheetGrid(QWidget* parent = nullptr);
+    ~SheetGrid() override;
+
+    // The workbook shown (not owned), from its active sheet.
+    void setWorkbook(Workbook* workbook);
+    Workbook* workbook() const { return m_model.workbook(); }
+    void showSheet(int sheet);
+    int sheet() const { return m_model.sheet(); }
+    SheetModel& sheetModel() { return m_model; }
+
+    // The active cell (0-based); setting it also selects it.
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
+    void setCurrentCell(int row, int column);
+    // Sets a cell of the shown sheet from what the user typed (emits cellEdited()).
+    void setCellInput(int row, int column, const QString& input);
+
+    // The selected cells' text as the clipboard's tab-separated text; paste() sets the
+    // cells from the current one on from that text.
+    void copy();
+    void cut();
+    void paste();
+    void clearSelectedCells();
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+signals:
+    // The user changed cells in place (not a load, not a calculation).
+    void cellEdited();
+    void currentCellChanged(int row, int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    friend class FrozenPane;
+
+    // The sheet's sizes, hidden rows and columns, merges and grid lines, on a view of it
+    // (the grid and its frozen panes); the rows and columns from `first` on.
+    void applyRows(QTableView& view, int first, int last) const;
+    void applyColumns(QTableView& view, int first, int last) const;
+    void applySheet(QTableView& view) const;
+    void onSheetReset();
+    void growToFill();
+    void moveAfterEdit(QAbstractItemDelegate::EndEditHint hint);
+    void moveCurrent(CursorAction action);
+    void layoutFrozenPanes();
+    FrozenPane* paneShowing(const QModelIndex& index) const;
+    CellRange selectedRange() const;
+
+    SheetModel m_model;
+    // The panes over the grid's top rows and left columns that do not scroll: the rows,
+    // the columns and the corner where they meet (null when nothing is frozen).
+    enum Pane { TopRows, LeftColumns, Corner };
+    std::array<FrozenPane*, 3> m_panes{};
+    int m_frozenRows = 0;
+    int m_frozenColumns = 0;
+};
+
+} // namespace spreadsheet

@@ -1,0 +1,84 @@
+#include "platform/spreadsheet/SpreadSheet.h"
+
+#include "platform/spreadsheet/Calculator.h"
+
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace spreadsheet {
+
+SpreadSheet::SpreadSheet(QWidget* parent)
+    : QWidget(parent)
+      // The grid before the workbook: children go in their order, the grid's views first.
+    , m_grid(new SheetGrid(this))
+    , m_workbook(new Workbook(this))
+    , m_tabs(new QTabBar(this))
+{
+    m_grid->setObjectName(QStringLiteral("SheetGrid"));
+    m_tabs->setObjectName(QStringLiteral("SheetTabs"));
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_tabs, 0, Qt::AlignLeft);
+
+    // Edits recalculate their dependents, whose new values the grid repaints at once.
+    new Calculator(m_workbook);
+    m_grid->setWorkbook(m_workbook);
+    connect(m_grid, &SheetGrid::cellEdited, this, &SpreadSheet::cellEdited);
+    connect(m_workbook, &Workbook::workbookReset, this, &SpreadSheet::listSheets);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab >= 0)
+            m_grid->showSheet(m_tabs->tabData(tab).toInt());
+    });
+    listSheets();
+}
+
+void SpreadSheet::loadFromFile(const QString& path)
+{
+    m_workbook->loadFromFile(path);
+}
+
+void SpreadSheet::saveToFile(const QString& path)
+{
+    m_workbook->saveToFile(path);
+}
+
+void SpreadSheet::showSheet(int sheet)
+{
+    m_grid->showSheet(sheet);
+    for (int tab = 0; tab < m_tabs->count(); ++tab) {
+        if (m_tabs->tabData(tab).toInt() == m_grid->sheet())
+            m_tabs->setCurrentIndex(tab);
+    }
+}
+
+void SpreadSheet::setSheetTabsVisible(bool visible)
+{
+    m_tabs->setVisible(visible);
+}
+
+bool SpreadSheet::sheetTabsVisible() const
+{
+    return !m_tabs->isHidden();
+}
+
+void SpreadSheet::listSheets()
+{
+    const QSignalBlocker blocker(m_tabs);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    for (int sheet = 0; sheet < m_workbook->sheetCount(); ++sheet) {
+        if (m_workbook->sheet(sheet).state() != SheetState::Visible)
+            continue;
+        const int tab = m_tabs->addTab(m_workbook->sheet(sheet).name());
+        m_tabs->setTabData(tab, sheet);
+        if (sheet == m_grid->sheet())
+            m_tabs->setCurrentIndex(tab);
+    }
+}
+
+} // namespace spreadsheet

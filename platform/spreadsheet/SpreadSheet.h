@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/spreadsheet/SheetGrid.h"
+
+#include <QWidget>
+
+class QTabBar;
+
+namespace spreadsheet {
+
+// The spreadsheet control: a workbook it owns, shown in a grid with the sheet tabs below
+// it. Before a file is loaded it holds the empty workbook with the one sheet "Sheet1".
+// A FormulaBar bound to grid() shows and edits the active cell.
+class SpreadSheet final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SpreadSheet(QWidget* parent = nullptr);
+
+    // Loads and saves the workbook, the format chosen by the extension (Workbook's
+    // loadFromFile and saveToFile: a LumoraError tells what went wrong).
+    void loadFromFile(const QString& path);
+    void saveToFile(const QString& path);
+
+    Workbook& workbook() const { return *m_workbook; }
+    SheetGrid* grid() const { return m_grid; }
+
+    // The sheet shown, by its index in the workbook.
+    void showSheet(int sheet);
+    int currentSheet() const { return m_grid->sheet(); }
+
+    // The tabs listing the sheets (visible ones) below the grid.
+    void setSheetTabsVisible(bool visible);
+    bool sheetTabsVisible() const;
+
+signals:
+    // The user edited cells in place, in the grid or a bound formula bar (not a load,
+    // not a calculation).
+    void cellEdited();
+
+private:
+    void listSheets();
+
+    SheetGrid* m_grid;
+    Workbook* m_workbook;
+    QTabBar* m_tabs;
+};
+
+} // namespace spreadsheet

@@ -1,0 +1,529 @@
+#include "platform/spreadsheet/Workbook.h"
+
+#include "platform/LumoraError.h"
+#include "platform/spreadsheet/FormulaText.h"
+#include "platform/spreadsheet/NumberFormat.h"
+#include "platform/spreadsheet/XlsxFile.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace spreadsheet {
+
+// ---- References ----
+
+QString ColumnName(int column)
+{
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar('A' + (n - 1) % 26));
+    return name;
+}
+
+QString CellReference(int row, int column)
+{
+    return ColumnName(column) + QString::number(row + 1);
+}
+
+QString RangeReference(const CellRange& range)
+{
+    const QString first = CellReference(range.firstRow, range.firstColumn);
+    if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)
+        return first;
+    return first + u':' + CellReference(range.lastRow, range.lastColumn);
+}
+
+bool ParseCellReference(QStringView text, int& row, int& column)
+{
+    qsizetype at = 0;
+    const auto skipDollar = [&] { if (at < text.size() && text[at] == u'$') ++at; };
+    skipDollar();
+    int columnNumber = 0;
+    const qsizetype lettersAt = at;
+    for (; at < text.size() && at - lettersAt < 4; ++at) {
+        const char16_t c = text[at].toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        columnNumber = columnNumber * 26 + (c - u'A' + 1);
+    }
+    if (at == lettersAt || columnNumber > MaxColumns)
+        return false;
+    skipDollar();
+    int rowNumber = 0;
+    const qsizetype digitsAt = at;
+    for (; at < text.size() && at - digitsAt < 8; ++at) {
+        if (!text[at].isDigit())
+            return false;
+        rowNumber = rowNumber * 10 + text[at].digitValue();
+    }
+    if (at == digitsAt || at != text.size() || rowNumber < 1 || rowNumber > MaxRows)
+        return false;
+    row = rowNumber - 1;
+    column = columnNumber - 1;
+    return true;
+}
+
+bool ParseRangeReference(QStringView text, CellRange& range)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0) {
+        if (!ParseCellReference(text, range.firstRow, range.firstColumn))
+            return false;
+        range.lastRow = range.firstRow;
+        range.lastColumn = range.firstColumn;
+        return true;
+    }
+    CellRange parsed;
+    if (!ParseCellReference(text.left(colon), parsed.firstRow, parsed.firstColumn)
+        || !ParseCellReference(text.mid(colon + 1), parsed.lastRow, parsed.lastColumn))
+        return false;
+    range = {std::min(parsed.firstRow, parsed.lastRow), std::min(parsed.firstColumn, parsed.lastColumn),
+             std::max(parsed.firstRow, parsed.lastRow), std::max(parsed.firstColumn, parsed.lastColumn)};
+    return true;
+}
+
+static constexpr std::array<const char16_t*, 8> ErrorCodes{
+    u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!", u"#NAME?", u"#NUM!", u"#N/A", u"#GETTING_DATA"};
+
+QString ErrorCode(CellError error)
+{
+    return QString::fromUtf16(ErrorCodes[std::size_t(error)]);
+}
+
+bool ParseErrorCode(QStringView text, CellError& error)
+{
+    for (std::size_t i = 0; i < ErrorCodes.size(); ++i) {
+        if (text.compare(QStringView(ErrorCodes[i]), Qt::CaseInsensitive) == 0) {
+            error = CellError(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ParseCellInput(const QString& input, CellValue& value, QString& formula)
+{
+    value = {};
+    formula.clear();
+    if (input.isEmpty())
+        return;
+    if (input.startsWith(u'\'')) {
+        value = CellValue::fromText(input.mid(1));
+        return;
+    }
+    if (input.size() > 1 && input.startsWith(u'=')) {
+        formula = input.mid(1);
+        return;
+    }
+    const QString trimmed = input.trimmed();
+    QStringView number(trimmed);
+    const bool percent = number.endsWith(u'%');
+    if (percent)
+        number.chop(1);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool isNumber = false;
+    const double n = c.toDouble(number, &isNumber);
+    CellError error;
+    if (isNumber && std::isfinite(n))
+        value = CellValue::fromNumber(percent ? n / 100 : n);
+    else if (trimmed.compare(u"TRUE", Qt::CaseInsensitive) == 0 || trimmed.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+        value = CellValue::fromBoolean(trimmed.size() == 4);
+    else if (ParseErrorCode(trimmed, error))
+        value = CellValue::fromError(error);
+    else
+        value = CellValue::fromText(input);
+}
+
+// ---- Sheet ----
+
+static auto FindRow(const std::vector<Row>& rows, int row)
+{
+    return std::lower_bound(rows.begin(), rows.end(), row,
+                            [](const Row& r, int index) { return r.index < index; });
+}
+
+static auto FindCell(const std::vector<Cell>& cells, int column)
+{
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const Cell& c, int index) { return c.column < index; });
+}
+
+CellRange Sheet::usedRange() const
+{
+    CellRange range{MaxRows, MaxColumns, -1, -1};
+    for (const Row& row : m_rows) {
+        for (const Cell& cell : row.cells) {
+            if (cell.type == CellType::Empty && cell.formula == 0)
+                continue;
+            range.firstRow = std::min(range.firstRow, row.index);
+            range.lastRow = std::max(range.lastRow, row.index);
+            range.firstColumn = std::min<int>(range.firstColumn, cell.column);
+            range.lastColumn = std::max<int>(range.lastColumn, cell.column);
+        }
+    }
+    return range.isEmpty() ? CellRange{} : range;
+}
+
+const Row* Sheet::row(int row) const
+{
+    const auto it = FindRow(m_rows, row);
+    return it != m_rows.end() && it->index == row ? &*it : nullptr;
+}
+
+const Cell* Sheet::cell(int row, int column) const
+{
+    const Row* r = this->row(row);
+    if (!r)
+        return nullptr;
+    const auto it = FindCell(r->cells, column);
+    return it != r->cells.end() && it->column == column ? &*it : nullptr;
+}
+
+Cell* Sheet::mutableCell(int row, int column, bool create)
+{
+    auto rowIt = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                  [](const Row& r, int index) { return r.index < index; });
+    if (rowIt == m_rows.end() || rowIt->index != row) {
+        if (!create)
+            return nullptr;
+        rowIt = m_rows.insert(rowIt, Row{});
+        rowIt->index = row;
+    }
+    auto& cells = rowIt->cells;
+    auto cellIt = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Cell& c, int index) { return c.column < index; });
+    if (cellIt == cells.end() || cellIt->column != column) {
+        if (!create)
+            return nullptr;
+        cellIt = cells.insert(cellIt, Cell{});
+        cellIt->column = std::uint16_t(column);
+    }
+    return &*cellIt;
+}
+
+static const ColumnSpan* FindColumn(const std::vector<ColumnSpan>& columns, int column)
+{
+    const auto it = std::lower_bound(columns.begin(), columns.end(), column,
+                                     [](const ColumnSpan& span, int c) { return span.last < c; });
+    return it != columns.end() && it->first <= column ? &*it : nullptr;
+}
+
+double Sheet::columnWidth(int column) const
+{
+    const ColumnSpan* span = FindColumn(m_columns, column);
+    return span && span->width >= 0 ? span->width : m_defaultColumnWidth;
+}
+
+double Sheet::rowHeight(int row) const
+{
+    const Row* r = this->row(row);
+    return r && r->height >= 0 ? r->height : m_defaultRowHeight;
+}
+
+bool Sheet::isColumnHidden(int column) const
+{
+    const ColumnSpan* span = FindColumn(m_columns, column);
+    return span && span->hidden;
+}
+
+bool Sheet::isRowHidden(int row) const
+{
+    const Row* r = this->row(row);
+    return r && r->hidden;
+}
+
+const CellRange* Sheet::mergedRangeAt(int row, int column) const
+{
+    for (const CellRange& range : m_merges) {
+        if (range.contains(row, column))
+            return &range;
+    }
+    return nullptr;
+}
+
+// ---- Workbook ----
+
+// One edit of one cell; undo and redo swap its content back and forth.
+class Workbook::SetCellCommand final : public QUndoCommand {
+public:
+    SetCellCommand(Workbook& workbook, int sheet, int row, int column, const CellContent& content)
+        : QUndoCommand(QObject::tr("Edit %1").arg(CellReference(row, column)))
+        , m_workbook(workbook), m_sheet(sheet), m_row(row), m_column(column)
+        , m_other(content)
+    {
+    }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap()
+    {
+        const CellContent current = m_workbook.content(m_sheet, m_row, m_column);
+        m_workbook.applyContent(m_sheet, m_row, m_column, m_other);
+        m_other = current;
+    }
+
+    Workbook& m_workbook;
+    const int m_sheet, m_row, m_column;
+    CellContent m_other;
+};
+
+Workbook::Workbook(QObject* parent)
+    : QObject(parent), m_undoStack(new QUndoStack(this))
+{
+    m_content = XlsxReader::read(BlankXlsx(), QStringLiteral("Sheet1"));
+}
+
+Workbook::~Workbook() = default;
+
+static void CheckExtension(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(u"xlsx", Qt::CaseInsensitive) != 0)
+        throw LumoraError(QObject::tr("Unsupported spreadsheet file format (%1)")
+                              .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
+}
+
+void Workbook::loadFromFile(const QString& path)
+{
+    CheckExtension(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw LumoraError(tr("Cannot open the workbook \"%1\". %2").arg(path, file.errorString()));
+    loadFromXlsxData(file.readAll(), path);
+}
+
+void Workbook::loadFromXlsxData(const QByteArray& data, const QString& name)
+{
+    m_content = XlsxReader::read(data, name);
+    m_undoStack->clear();
+    emit workbookReset();
+}
+
+QByteArray Workbook::saveToXlsxData() const
+{
+    return XlsxWriter::write(*this);
+}
+
+void Workbook::saveToFile(const QString& path)
+{
+    CheckExtension(path);
+    const QByteArray data = saveToXlsxData();
+    // QSaveFile writes a temporary file beside the target, keeps the target's
+    // permissions and renames it into place only on commit.
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
+                         && file.flush() && ::fsync(file.handle()) == 0 && file.commit();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw LumoraError(tr("Cannot save the workbook \"%1\". %2").arg(path, reason));
+    }
+    // Make the rename itself durable.
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    m_undoStack->setClean();
+}
+
+int Workbook::sheetIndex(const QString& name) const
+{
+    for (int i = 0; i < sheetCount(); ++i) {
+        if (m_content.sheets[std::size_t(i)]->name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+CellValue Workbook::value(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    if (!cell)
+        return {};
+    switch (cell->type) {
+    case CellType::Empty: return {};
+    case CellType::Number: return CellValue::fromNumber(cell->number);
+    case CellType::Boolean: return CellValue::fromBoolean(cell->number != 0);
+    case CellType::Error: return CellValue::fromError(cell->error);
+    case CellType::Text: return CellValue::fromText(m_content.strings[cell->text].text);
+    }
+    return {};
+}
+
+bool Workbook::hasFormula(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    return cell && cell->formula != 0;
+}
+
+QString Workbook::formula(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    if (!cell || cell->formula == 0)
+        return {};
+    const Formula& formula = m_content.formulas[cell->formula - 1];
+    if (formula.row == row && formula.column == column)
+        return formula.text;
+    return ShiftFormulaReferences(formula.text, row - formula.row, column - formula.column);
+}
+
+RichText Workbook::richText(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    if (!cell || cell->type != CellType::Text)
+        return {};
+    return m_content.strings[cell->text];
+}
+
+QString Workbook::cellInput(int sheet, int row, int column) const
+{
+    if (hasFormula(sheet, row, column))
+        return u'=' + formula(sheet, row, column);
+    const CellValue value = this->value(sheet, row, column);
+    switch (value.type) {
+    case CellType::Empty: return {};
+    case CellType::Number: return QString::number(value.number, 'g', QLocale::FloatingPointShortest);
+    case CellType::Boolean: return value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellType::Error: return ErrorCode(value.error);
+    case CellType::Text: break;
+    }
+    // Text that would read as something else gets the apostrophe that keeps it text.
+    CellValue parsed;
+    QString formulaText;
+    ParseCellInput(value.text, parsed, formulaText);
+    return parsed.type == CellType::Text && formulaText.isEmpty() && parsed.text == value.text
+               ? value.text
+               : u'\'' + value.text;
+}
+
+const CellFormat& Workbook::cellFormat(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    const std::size_t index = cell && cell->format < m_content.cellFormats.size() ? cell->format : 0;
+    return m_content.cellFormats[index];
+}
+
+QString Workbook::displayText(int sheet, int row, int column) const
+{
+    return FormatCellValue(value(sheet, row, column),
+                           numberFormatCode(cellFormat(sheet, row, column).numberFormat), m_content.date1904);
+}
+
+QString Workbook::numberFormatCode(int id) const
+{
+    const auto it = m_content.numberFormats.constFind(id);
+    return it != m_content.numberFormats.cend() ? *it : BuiltinNumberFormatCode(id);
+}
+
+// ---- Editing ----
+
+Workbook::CellContent Workbook::content(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    return cell ? CellContent{true, *cell} : CellContent{};
+}
+
+void Workbook::applyContent(int sheet, int row, int column, const CellContent& content)
+{
+    Sheet& target = *m_content.sheets.at(std::size_t(sheet));
+    if (content.exists) {
+        *target.mutableCell(row, column, true) = content.cell;
+    } else if (const auto r = FindRow(target.m_rows, row); r != target.m_rows.end() && r->index == row) {
+        auto& cells = target.m_rows[std::size_t(r - target.m_rows.begin())].cells;
+        const auto it = FindCell(cells, column);
+        if (it != cells.end() && it->column == column)
+            cells.erase(it);
+    }
+    markEdited(sheet, row, column);
+}
+
+void Workbook::markEdited(int sheet, int row, int column)
+{
+    const std::pair<int, int> at{row, column};
+    auto& edited = m_content.sheets.at(std::size_t(sheet))->m_editedCells;
+    const auto it = std::lower_bound(edited.begin(), edited.end(), at);
+    if (it == edited.end() || *it != at)
+        edited.insert(it, at);
+    emit cellsChanged(sheet, CellRange{row, column, row, column});
+}
+
+std::uint32_t Workbook::internString(const QString& text)
+{
+    if (m_content.stringIndex.isEmpty()) {
+        m_content.stringIndex.reserve(qsizetype(m_content.strings.size()));
+        for (std::uint32_t i = 0; i < m_content.strings.size(); ++i) {
+            if (m_content.strings[i].runs.empty())
+                m_content.stringIndex.insert(m_content.strings[i].text, i);
+        }
+    }
+    const auto it = m_content.stringIndex.constFind(text);
+    if (it != m_content.stringIndex.cend())
+        return *it;
+    m_content.strings.push_back(RichText{text, {}});
+    const auto index = std::uint32_t(m_content.strings.size() - 1);
+    m_content.stringIndex.insert(text, index);
+    return index;
+}
+
+void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw LumoraError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
+    if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
+        throw LumoraError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
+    CellContent content = this->content(sheet, row, column);
+    Cell& cell = content.cell;
+    content.exists = true;
+    cell.column = std::uint16_t(column);
+    cell.type = value.type;
+    cell.error = value.error;
+    cell.number = value.number;
+    if (value.type == CellType::Text)
+        cell.text = internString(value.text);
+    cell.formula = 0;
+    if (!formula.isEmpty()) {
+        m_content.formulas.push_back(Formula{formula, row, column});
+        cell.formula = std::uint32_t(m_content.formulas.size());
+    }
+    if (cell.type == CellType::Empty && cell.formula == 0 && cell.format == 0)
+        content.exists = false;
+    m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+void Workbook::setCellInput(int sheet, int row, int column, const QString& input)
+{
+    CellValue value;
+    QString formula;
+    ParseCellInput(input, value, formula);
+    setCell(sheet, row, column, value, formula);
+}
+
+void Workbook::setCachedValue(int sheet, int row, int column, const CellValue& value)
+{
+    Cell* cell = m_content.sheets.at(std::size_t(sheet))->mutableCell(row, column, false);
+    if (!cell || cell->formula == 0)
+        return;
+    cell->type = value.type;
+    cell->error = value.error;
+    cell->number = value.number;
+    if (value.type == CellType::Text)
+        cell->text = internString(value.text);
+    markEdited(sheet, row, column);
+}
+
+} // namespace spreadsheet

@@ -1,0 +1,404 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QUndoStack;
+
+// The workbook model behind the spreadsheet control: what a view shows and edits and what
+// an xlsx file holds of it. Rows and columns are 0-based here (A1 is row 0, column 0);
+// the file's "A1" references are converted on reading and writing.
+//
+// Everything an xlsx file holds that the model does not (charts, pictures, themes,
+// pivot tables, unknown markup, ...) stays in the original container that the workbook
+// keeps, and saving carries it through unchanged (see XlsxFile.h).
+
+namespace spreadsheet {
+
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+
+// A rectangle of cells, both ends included. Empty when lastRow < firstRow.
+struct CellRange {
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = -1;
+    int lastColumn = -1;
+
+    bool isEmpty() const { return lastRow < firstRow || lastColumn < firstColumn; }
+    bool contains(int row, int column) const
+    {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    bool operator==(const CellRange&) const = default;
+};
+
+// "A", "B", ..., "Z", "AA", ... for columns 0, 1, ...
+QString ColumnName(int column);
+// "B3" for row 2, column 1; "A1:C4" for a range ("A1" when it is a single cell).
+QString CellReference(int row, int column);
+QString RangeReference(const CellRange& range);
+// Parses "B3" or "$B$3" (false when it is not a reference inside the sheet's limits).
+bool ParseCellReference(QStringView text, int& row, int& column);
+// Parses "A1:C4" or a single cell "B3".
+bool ParseRangeReference(QStringView text, CellRange& range);
+
+enum class CellType : std::uint8_t { Empty, Number, Text, Boolean, Error };
+
+// The error values, in the order of their #-codes in ErrorCodes.
+enum class CellError : std::uint8_t { Null, Div0, Value, Ref, Name, Num, NA, GettingData };
+// "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA".
+QString ErrorCode(CellError error);
+// The error of a #-code; false when the text is none.
+bool ParseErrorCode(QStringView text, CellError& error);
+
+// A cell's value (for a formula, its cached result). Dates and times are numbers, as in
+// the file; their number format makes them dates.
+struct CellValue {
+    CellType type = CellType::Empty;
+    double number = 0;        // Number; Boolean as 0 or 1
+    QString text;             // Text (plain; the runs are in Workbook::richText)
+    CellError error = CellError::Null;
+
+    static CellValue fromNumber(double number) { return {CellType::Number, number, {}, {}}; }
+    static CellValue fromText(const QString& text) { return {CellType::Text, 0, text, {}}; }
+    static CellValue fromBoolean(bool value) { return {CellType::Boolean, value ? 1.0 : 0.0, {}, {}}; }
+    static CellValue fromError(CellError error) { return {CellType::Error, 0, {}, error}; }
+    bool operator==(const CellValue&) const = default;
+};
+
+// Reads what a user typed into a cell as setCellInput does: the value, and the formula
+// without its "=" ("" when it is none).
+void ParseCellInput(const QString& input, CellValue& value, QString& formula);
+
+// ---- Styles ------------------------------------------------------------------------
+// Colours are resolved on reading (theme colours with their tint, the indexed palette);
+// an invalid QColor means "automatic" (the view's default).
+
+struct Font {
+    QString name;             // e.g. "Calibri"
+    double size = 11;         // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color;
+    enum class Script : std::uint8_t { Normal, Superscript, Subscript } script = Script::Normal;
+};
+
+struct Fill {
+    // The pattern as the file names it: "none", "solid", "gray125", "darkGrid", ...
+    QString pattern = QStringLiteral("none");
+    QColor foreground;        // the colour of a solid fill
+    QColor background;
+};
+
+struct BorderLine {
+    // As the file names it: "" (none), "thin", "medium", "thick", "dashed", "dotted",
+    // "double", "hair", "mediumDashed", ...
+    QString style;
+    QColor color;
+};
+
+struct Border {
+    BorderLine left, right, top, bottom, diagonal;
+    bool diagonalUp = false;
+    bool diagonalDown = false;
+};
+
+struct Alignment {
+    enum class Horizontal : std::uint8_t {
+        General, Left, Center, Right, Fill, Justify, CenterContinuous, Distributed
+    };
+    enum class Vertical : std::uint8_t { Bottom, Center, Top, Justify, Distributed };
+    Horizontal horizontal = Horizontal::General;
+    Vertical vertical = Vertical::Bottom;
+    bool wrapText = false;
+    bool shrinkToFit = false;
+    int indent = 0;
+    int rotation = 0;         // degrees as the file has them: 0-90 up, 91-180 down, 255 stacked
+};
+
+// A cell's format (one "xf" of the file): indexes into Workbook::fonts(), fills() and
+// borders(), and a number format id (see Workbook::numberFormatCode).
+struct CellFormat {
+    int font = 0;
+    int fill = 0;
+    int border = 0;
+    int numberFormat = 0;
+    Alignment alignment;
+    bool locked = true;
+    bool hidden = false;
+};
+
+// A run of rich text: `length` characters from `start` in the text, in `font`.
+struct TextRun {
+    int start = 0;
+    int length = 0;
+    Font font;
+};
+
+// Text with its runs; plain text has no runs.
+struct RichText {
+    QString text;
+    std::vector<TextRun> runs;
+};
+
+// ---- Sheet contents ----------------------------------------------------------------
+
+enum class SheetState : std::uint8_t { Visible, Hidden, VeryHidden };
+
+struct ColumnSpan {            // columns first..last (inclusive) sharing these properties
+    int first = 0;
+    int last = 0;
+    double width = -1;         // in characters of the default font's digit width; <0: default
+    bool hidden = false;
+    int format = 0;            // CellFormat index for empty cells of these columns
+};
+
+struct Hyperlink {
+    CellRange range;
+    QString target;            // external address ("https://...", "mailto:...", a file)
+    QString location;          // a place in this workbook ("Sheet2!A1", a defined name)
+    QString tooltip;
+    QString display;
+};
+
+struct Comment {
+    int row = 0;
+    int column = 0;
+    QString author;
+    RichText text;
+};
+
+struct DefinedName {
+    QString name;
+    QString formula;           // what the name refers to, e.g. "Sheet1!$A$1:$B$4"
+    int sheet = -1;            // the sheet the name is local to; -1: the whole workbook
+    bool hidden = false;
+};
+
+// The compact form in which a sheet stores a cell (24 bytes). Text and formulas are
+// indexes into the workbook's pools; use Workbook's accessors rather than these fields.
+struct Cell {
+    std::uint16_t column = 0;
+    CellType type = CellType::Empty;
+    CellError error = CellError::Null;
+    std::uint32_t format = 0;  // CellFormat index
+    std::uint32_t formula = 0; // 1 + index into the formula pool; 0: no formula
+    union {
+        double number = 0;     // Number, Boolean
+        std::uint32_t text;    // Text: index into the string pool
+    };
+};
+
+// A row: its properties and its cells, sorted by column.
+struct Row {
+    int index = 0;
+    double height = -1;        // in points; <0: default
+    bool hidden = false;
+    bool customHeight = false;
+    std::vector<Cell> cells;
+};
+
+class Sheet {
+public:
+    const QString& name() const { return m_name; }
+    SheetState state() const { return m_state; }
+
+    // The smallest range holding every non-empty cell; empty when there is none.
+    CellRange usedRange() const;
+    // The cell at (row, column), or null when it has never been set. Fast: two binary
+    // searches, for painting.
+    const Cell* cell(int row, int column) const;
+    // The rows that have cells or properties, sorted by index.
+    const std::vector<Row>& rows() const { return m_rows; }
+    // The row's properties, or null when it has the default ones.
+    const Row* row(int row) const;
+
+    // Sizes: a column width in characters, a row height in points (see ColumnSpan, Row).
+    double defaultColumnWidth() const { return m_defaultColumnWidth; }
+    double defaultRowHeight() const { return m_defaultRowHeight; }
+    double columnWidth(int column) const;      // the default when the column has none
+    double rowHeight(int row) const;
+    bool isColumnHidden(int column) const;
+    bool isRowHidden(int row) const;
+    const std::vector<ColumnSpan>& columns() const { return m_columns; }
+
+    const std::vector<CellRange>& mergedRanges() const { return m_merges; }
+    // The merged range that covers the cell, or null.
+    const CellRange* mergedRangeAt(int row, int column) const;
+    // Frozen rows above and columns left of the scrolling part (0 and 0: nothing frozen).
+    int frozenRows() const { return m_frozenRows; }
+    int frozenColumns() const { return m_frozenColumns; }
+    const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
+    const std::vector<Comment>& comments() const { return m_comments; }
+    bool showGridLines() const { return m_showGridLines; }
+    // False for chart sheets and other sheets without cells, which cannot be edited.
+    bool isWorksheet() const { return m_isWorksheet; }
+
+private:
+    friend class Workbook;
+    friend class XlsxReader;
+    friend class XlsxWriter;
+
+    Cell* mutableCell(int row, int column, bool create);
+
+    QString m_name;
+    SheetState m_state = SheetState::Visible;
+    std::vector<Row> m_rows;
+    std::vector<ColumnSpan> m_columns;          // sorted, not overlapping
+    double m_defaultColumnWidth = 8.43;
+    double m_defaultRowHeight = 15;
+    std::vector<CellRange> m_merges;
+    int m_frozenRows = 0;
+    int m_frozenColumns = 0;
+    bool m_showGridLines = true;
+    bool m_isWorksheet = true;
+    std::vector<Hyperlink> m_hyperlinks;
+    std::vector<Comment> m_comments;
+    // Where the sheet is in the container ("xl/worksheets/sheet1.xml") and the cells
+    // edited since it was loaded, which saving rewrites in that part.
+    QString m_partName;
+    std::vector<std::pair<int, int>> m_editedCells;
+};
+
+// ---- The workbook ------------------------------------------------------------------
+
+class Workbook final : public QObject {
+    Q_OBJECT
+
+public:
+    // An empty workbook with the one sheet "Sheet1".
+    explicit Workbook(QObject* parent = nullptr);
+    ~Workbook() override;
+
+    // Load from a file and save to a file, the format chosen by the extension (".xlsx";
+    // any other raises "Unsupported spreadsheet file format (.xls)"). Errors raise a
+    // LumoraError naming the file and the reason; a failed load leaves the workbook as it
+    // was, a failed save leaves the target file as it was. Loading clears the undo stack
+    // and emits workbookReset(); saving marks the undo stack clean.
+    void loadFromFile(const QString& path);
+    void saveToFile(const QString& path);
+    // The same for the bytes of an xlsx file in memory; `name` names it in errors.
+    void loadFromXlsxData(const QByteArray& data, const QString& name);
+    QByteArray saveToXlsxData() const;
+
+    // Sheets, in their tab order.
+    int sheetCount() const { return int(m_content.sheets.size()); }
+    const Sheet& sheet(int index) const { return *m_content.sheets.at(std::size_t(index)); }
+    // The sheet's index, or -1.
+    int sheetIndex(const QString& name) const;
+    int activeSheet() const { return m_content.activeSheet; }
+
+    // ---- Reading cells (all take a sheet index and 0-based row and column) ----
+
+    // The value: the constant, or a formula's cached result.
+    CellValue value(int sheet, int row, int column) const;
+    // The formula without its leading "=" (shared formulas expanded for this cell), or ""
+    // when the cell holds none.
+    QString formula(int sheet, int row, int column) const;
+    bool hasFormula(int sheet, int row, int column) const;
+    // The text with its runs, for a Text cell whose text has runs (otherwise no runs).
+    RichText richText(int sheet, int row, int column) const;
+    // What an editor shows for the cell: "=formula", the value as typed ("12.5", "TRUE",
+    // text), "" for an empty cell. setCellInput(cellInput(...)) changes nothing.
+    QString cellInput(int sheet, int row, int column) const;
+    // The value as the cell's number format renders it (see FormatCellValue).
+    QString displayText(int sheet, int row, int column) const;
+    // The cell's format (index 0, the default, for cells that have none).
+    const CellFormat& cellFormat(int sheet, int row, int column) const;
+
+    // ---- Styles ----
+    const std::vector<CellFormat>& cellFormats() const { return m_content.cellFormats; }
+    const std::vector<Font>& fonts() const { return m_content.fonts; }
+    const std::vector<Fill>& fills() const { return m_content.fills; }
+    const std::vector<Border>& borders() const { return m_content.borders; }
+    // The format code of a number format id: the file's own codes and the built-in ones
+    // (0 "General", 14 "m/d/yyyy", ...); "General" for an unknown id.
+    QString numberFormatCode(int id) const;
+    // Whether dates count from 1904-01-01 rather than 1900-01-00.
+    bool uses1904Dates() const { return m_content.date1904; }
+
+    const std::vector<DefinedName>& definedNames() const { return m_content.definedNames; }
+
+    // ---- Editing: every change is an undoable command on undoStack() ----
+
+    // Sets a cell from what the user typed, as a spreadsheet reads it: "" clears the
+    // value, "=..." is a formula (its cached value is cleared until calculation),
+    // a number ("12", "-1.5e3", "12%" as 0.12) a number, "TRUE"/"FALSE" (any case) a
+    // boolean, a #-code an error, a leading "'" forces the rest to be text, anything
+    // else is text. The cell keeps its format.
+    // Raises a LumoraError for a sheet that is no worksheet or a cell outside the limits.
+    void setCellInput(int sheet, int row, int column, const QString& input);
+    // Sets a cell's value and formula (formula without "=", "" for none).
+    void setCell(int sheet, int row, int column, const CellValue& value,
+                 const QString& formula = {});
+    // Sets the cached value of a formula cell without an undo step (the calculation
+    // engine's results follow the edit that caused them). Emits cellsChanged.
+    void setCachedValue(int sheet, int row, int column, const CellValue& value);
+
+    QUndoStack* undoStack() const { return m_undoStack; }
+
+signals:
+    // Cells of a sheet changed (by an edit, its undo or redo, or a calculation).
+    void cellsChanged(int sheet, const spreadsheet::CellRange& range);
+    // Everything changed: a workbook was loaded.
+    void workbookReset();
+
+private:
+    friend class XlsxReader;
+    friend class XlsxWriter;
+    class SetCellCommand;
+
+    struct Formula {
+        QString text;          // without "="
+        int row = 0;           // the cell the text is written for; other cells that
+        int column = 0;        // share it (shared formulas) shift its references
+    };
+    struct CellContent {       // a cell's content, as an undo command keeps it
+        bool exists = false;
+        Cell cell;
+    };
+    // Everything a load replaces.
+    struct Content {
+        std::vector<std::unique_ptr<Sheet>> sheets;
+        int activeSheet = 0;
+        // Pools shared by all sheets. The first fileStringCount strings are the file's
+        // shared strings, in their order; stringIndex is built on the first edit that
+        // adds text.
+        std::vector<RichText> strings;
+        std::uint32_t fileStringCount = 0;
+        QHash<QString, std::uint32_t> stringIndex;
+        std::vector<Formula> formulas;
+
+        std::vector<CellFormat> cellFormats;
+        std::vector<Font> fonts;
+        std::vector<Fill> fills;
+        std::vector<Border> borders;
+        QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
+        bool date1904 = false;
+        std::vector<DefinedName> definedNames;
+
+        // The container the workbook was loaded from (a blank one before a load), which
+        // saving copies, rewriting only the parts with edits.
+        QByteArray container;
+    };
+
+    CellContent content(int sheet, int row, int column) const;
+    void applyContent(int sheet, int row, int column, const CellContent& content);
+    void markEdited(int sheet, int row, int column);
+    std::uint32_t internString(const QString& text);
+
+    Content m_content;
+    QUndoStack* m_undoStack;
+};
+
+} // namespace spreadsheet

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/spreadsheet/Workbook.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reading and writing xlsx workbooks (Office Open XML spreadsheets).
+//
+// Reading keeps the whole container beside the model. Writing copies that container and
+// rewrites only the worksheets with edited cells, changing in their XML just those cells
+// (new text is written as inline strings, so the shared strings stay as they were):
+// every other part, and all markup the model does not know in the rewritten parts,
+// comes through unchanged. A workbook without edits is written back byte for byte.
+
+namespace spreadsheet {
+
+// A minimal xlsx container with the one empty sheet "Sheet1": what a new workbook is.
+QByteArray BlankXlsx();
+
+class XlsxReader {
+public:
+    // The workbook in an xlsx file's bytes. Raises a LumoraError
+    // "Cannot open the workbook "<name>". <reason>" for anything that is not a readable
+    // workbook; memory stays bounded by the limits of ZipReader.
+    static Workbook::Content read(const QByteArray& data, const QString& name);
+
+private:
+    class Parser;
+};
+
+class XlsxWriter {
+public:
+    // The xlsx bytes of the workbook, as described above.
+    static QByteArray write(const Workbook& workbook);
+
+private:
+    class SheetPatcher;
+};
+
+} // namespace spreadsheet

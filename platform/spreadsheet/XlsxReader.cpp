@@ -1,0 +1,683 @@
+#include "platform/spreadsheet/XlsxFile.h"
+
+#include "platform/LumoraError.h"
+#include "platform/spreadsheet/XmlPart.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace spreadsheet {
+
+namespace {
+
+// Numbers and references as the file writes them, read without converting to QString.
+double ToDouble(const char* text, bool* ok = nullptr)
+{
+    double value = 0;
+    while (*text == ' ')
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    const bool parsed = error == std::errc() && at != text && std::isfinite(value);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : 0;
+}
+
+int ToInt(const char* text, int fallback)
+{
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc() && at != text ? value : fallback;
+}
+
+bool ToBool(const pugi::xml_attribute& attribute, bool fallback)
+{
+    if (!attribute)
+        return fallback;
+    const char* value = attribute.value();
+    return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+}
+
+// A boolean font property such as <b/>, <b val="0"/>.
+bool Flag(const pugi::xml_node& parent, const char* name)
+{
+    const pugi::xml_node node = Child(parent, name);
+    return node && ToBool(node.attribute("val"), true);
+}
+
+// "B3" (without "$") into 0-based row and column.
+bool ParseReference(const char* text, int& row, int& column)
+{
+    int c = 0, r = 0, letters = 0, digits = 0;
+    for (; *text >= 'A' && *text <= 'Z' && letters < 4; ++text, ++letters)
+        c = c * 26 + (*text - 'A' + 1);
+    for (; *text >= '0' && *text <= '9' && digits < 8; ++text, ++digits)
+        r = r * 10 + (*text - '0');
+    if (*text || letters == 0 || digits == 0 || c > MaxColumns || r < 1 || r > MaxRows)
+        return false;
+    row = r - 1;
+    column = c - 1;
+    return true;
+}
+
+// The legacy palette of indexed colours 0-63.
+constexpr std::array<QRgb, 64> IndexedColors{
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+
+} // namespace
+
+class XlsxReader::Parser {
+public:
+    Parser(const QByteArray& data) : m_zip(data) { m_content.container = data; }
+
+    Workbook::Content read()
+    {
+        const QString workbookPart = officeDocument();
+        const XmlPart workbook(m_zip, workbookPart);
+        if (!Is(workbook.root(), "workbook"))
+            throw LumoraError(QObject::tr("It is not a workbook."));
+        const std::vector<Relationship> relationships = ReadRelationships(m_zip, workbookPart);
+        const auto partOf = [&](const char* type) {
+            for (const Relationship& relationship : relationships) {
+                if (relationship.type == QLatin1String(type) && !relationship.external && m_zip.contains(relationship.target))
+                    return relationship.target;
+            }
+            return QString();
+        };
+        if (const QString theme = partOf("theme"); !theme.isEmpty())
+            readTheme(theme);
+        if (const QString styles = partOf("styles"); !styles.isEmpty())
+            readStyles(styles);
+        ensureDefaultStyles();
+        if (const QString strings = partOf("sharedStrings"); !strings.isEmpty())
+            readSharedStrings(strings);
+
+        const pugi::xml_node root = workbook.root();
+        m_content.date1904 = ToBool(Attribute(Child(root, "workbookPr"), "date1904"), false);
+        for (pugi::xml_node node : Child(root, "sheets").children()) {
+            if (Is(node, "sheet"))
+                readSheet(node, relationships);
+        }
+        if (m_content.sheets.empty())
+            throw LumoraError(QObject::tr("It has no sheets."));
+        const int active = ToInt(Child(Child(root, "bookViews"), "workbookView").attribute("activeTab").value(), 0);
+        m_content.activeSheet = std::clamp(active, 0, int(m_content.sheets.size()) - 1);
+        for (pugi::xml_node node : Child(root, "definedNames").children()) {
+            if (!Is(node, "definedName"))
+                continue;
+            const int sheet = ToInt(node.attribute("localSheetId").value(), -1);
+            m_content.definedNames.push_back({ToQString(node.attribute("name").value()), ToQString(node.child_value()),
+                                              sheet >= 0 && sheet < int(m_content.sheets.size()) ? sheet : -1,
+                                              ToBool(node.attribute("hidden"), false)});
+        }
+        return std::move(m_content);
+    }
+
+private:
+    QString officeDocument()
+    {
+        for (const Relationship& relationship : ReadRelationships(m_zip, QString())) {
+            if (relationship.type == u"officeDocument" && !relationship.external)
+                return relationship.target;
+        }
+        throw LumoraError(QObject::tr("It is not an xlsx workbook (it names no workbook part)."));
+    }
+
+    // ---- Colours and styles ----
+
+    void readTheme(const QString& part)
+    {
+        const XmlPart theme(m_zip, part);
+        const pugi::xml_node scheme = Child(Child(theme.root(), "themeElements"), "clrScheme");
+        // The file's theme colour indexes 0-3 name lt1, dk1, lt2, dk2, in that order.
+        static constexpr std::array<const char*, 12> names{
+            "lt1", "dk1", "lt2", "dk2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+        for (const char* name : names) {
+            const pugi::xml_node color = Child(scheme, name).first_child();
+            const char* rgb = Is(color, "sysClr") ? color.attribute("lastClr").value() : color.attribute("val").value();
+            m_themeColors.push_back(QColor(u'#' + ToQString(rgb)));
+        }
+    }
+
+    QColor color(const pugi::xml_node& node) const
+    {
+        if (!node || ToBool(node.attribute("auto"), false))
+            return {};
+        QColor color;
+        if (const pugi::xml_attribute rgb = node.attribute("rgb")) {
+            const QString hex = ToQString(rgb.value());
+            color = QColor(u'#' + (hex.size() == 8 ? hex.mid(2) : hex));
+        } else if (const pugi::xml_attribute theme = node.attribute("theme")) {
+            const int index = ToInt(theme.value(), -1);
+            if (index >= 0 && index < int(m_themeColors.size()))
+                color = m_themeColors[std::size_t(index)];
+        } else if (const pugi::xml_attribute indexed = node.attribute("indexed")) {
+            const int index = ToInt(indexed.value(), -1);
+            if (index >= 0 && index < int(IndexedColors.size()))
+                color = QColor::fromRgb(IndexedColors[std::size_t(index)]);
+        }
+        const double tint = std::clamp(ToDouble(node.attribute("tint").value()), -1.0, 1.0);
+        if (color.isValid() && tint != 0) {
+            float h, s, l;
+            color.getHslF(&h, &s, &l);
+            l = tint < 0 ? l * float(1 + tint) : l * float(1 - tint) + float(tint);
+            color = QColor::fromHslF(h, s, std::clamp(l, 0.0f, 1.0f));
+        }
+        return color;
+    }
+
+    Font font(const pugi::xml_node& node) const
+    {
+        Font font;
+        font.name = ToQString(Child(node, "name").attribute("val").value());
+        if (font.name.isEmpty())
+            font.name = ToQString(Child(node, "rFont").attribute("val").value());
+        font.size = std::clamp(ToDouble(Child(node, "sz").attribute("val").value()), 0.0, 409.0);
+        if (font.size == 0)
+            font.size = 11;
+        font.bold = Flag(node, "b");
+        font.italic = Flag(node, "i");
+        font.strikeOut = Flag(node, "strike");
+        const pugi::xml_node underline = Child(node, "u");
+        font.underline = underline && std::strcmp(underline.attribute("val").value(), "none") != 0;
+        font.color = color(Child(node, "color"));
+        const char* script = Child(node, "vertAlign").attribute("val").value();
+        font.script = std::strcmp(script, "superscript") == 0 ? Font::Script::Superscript
+                      : std::strcmp(script, "subscript") == 0 ? Font::Script::Subscript : Font::Script::Normal;
+        return font;
+    }
+
+    BorderLine borderLine(const pugi::xml_node& node) const
+    {
+        return {ToQString(node.attribute("style").value()), color(Child(node, "color"))};
+    }
+
+    void readStyles(const QString& part)
+    {
+        const XmlPart styles(m_zip, part);
+        const pugi::xml_node root = styles.root();
+        for (pugi::xml_node node : Child(root, "numFmts").children()) {
+            if (Is(node, "numFmt"))
+                m_content.numberFormats.insert(ToInt(node.attribute("numFmtId").value(), -1),
+                                               ToQString(node.attribute("formatCode").value()));
+        }
+        for (pugi::xml_node node : Child(root, "fonts").children()) {
+            if (Is(node, "font"))
+                m_content.fonts.push_back(font(node));
+        }
+        for (pugi::xml_node node : Child(root, "fills").children()) {
+            if (!Is(node, "fill"))
+                continue;
+            Fill fill;
+            if (const pugi::xml_node pattern = Child(node, "patternFill")) {
+                if (const char* type = pattern.attribute("patternType").value(); *type)
+                    fill.pattern = ToQString(type);
+                fill.foreground = color(Child(pattern, "fgColor"));
+                fill.background = color(Child(pattern, "bgColor"));
+            } else if (const pugi::xml_node gradient = Child(node, "gradientFill")) {
+                // Shown as a solid fill of the first stop's colour.
+                fill.pattern = QStringLiteral("solid");
+                fill.foreground = color(Child(Child(gradient, "stop"), "color"));
+            }
+            m_content.fills.push_back(fill);
+        }
+        for (pugi::xml_node node : Child(root, "borders").children()) {
+            if (!Is(node, "border"))
+                continue;
+            Border border;
+            border.left = borderLine(Child(node, "left") ? Child(node, "left") : Child(node, "start"));
+            border.right = borderLine(Child(node, "right") ? Child(node, "right") : Child(node, "end"));
+            border.top = borderLine(Child(node, "top"));
+            border.bottom = borderLine(Child(node, "bottom"));
+            border.diagonal = borderLine(Child(node, "diagonal"));
+            border.diagonalUp = ToBool(node.attribute("diagonalUp"), false);
+            border.diagonalDown = ToBool(node.attribute("diagonalDown"), false);
+            m_content.borders.push_back(border);
+        }
+        for (pugi::xml_node node : Child(root, "cellXfs").children()) {
+            if (Is(node, "xf"))
+                m_content.cellFormats.push_back(cellFormat(node));
+        }
+    }
+
+    CellFormat cellFormat(const pugi::xml_node& node) const
+    {
+        const auto index = [&](const char* name, std::size_t count) {
+            const int value = ToInt(node.attribute(name).value(), 0);
+            return value >= 0 && std::size_t(value) < count ? value : 0;
+        };
+        CellFormat format;
+        format.font = index("fontId", m_content.fonts.size());
+        format.fill = index("fillId", m_content.fills.size());
+        format.border = index("borderId", m_content.borders.size());
+        format.numberFormat = std::max(0, ToInt(node.attribute("numFmtId").value(), 0));
+        const pugi::xml_node alignment = Child(node, "alignment");
+        static constexpr std::array<const char*, 8> horizontal{
+            "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
+        static constexpr std::array<const char*, 5> vertical{"bottom", "center", "top", "justify", "distributed"};
+        const char* h = alignment.attribute("horizontal").value();
+        const char* v = alignment.attribute("vertical").value();
+        for (std::size_t i = 0; i < horizontal.size(); ++i) {
+            if (std::strcmp(h, horizontal[i]) == 0)
+                format.alignment.horizontal = Alignment::Horizontal(i);
+        }
+        for (std::size_t i = 0; i < vertical.size(); ++i) {
+            if (std::strcmp(v, vertical[i]) == 0)
+                format.alignment.vertical = Alignment::Vertical(i);
+        }
+        format.alignment.wrapText = ToBool(alignment.attribute("wrapText"), false);
+        format.alignment.shrinkToFit = ToBool(alignment.attribute("shrinkToFit"), false);
+        format.alignment.indent = std::clamp(ToInt(alignment.attribute("indent").value(), 0), 0, 250);
+        format.alignment.rotation = std::clamp(ToInt(alignment.attribute("textRotation").value(), 0), 0, 255);
+        const pugi::xml_node protection = Child(node, "protection");
+        format.locked = ToBool(protection.attribute("locked"), true);
+        format.hidden = ToBool(protection.attribute("hidden"), false);
+        return format;
+    }
+
+    // A workbook without styles (or with empty lists) still has the default ones.
+    void ensureDefaultStyles()
+    {
+        if (m_content.fonts.empty()) {
+            Font font;
+            font.name = QStringLiteral("Calibri");
+            m_content.fonts.push_back(font);
+        }
+        if (m_content.fills.empty())
+            m_content.fills.push_back(Fill{});
+        if (m_content.borders.empty())
+            m_content.borders.push_back(Border{});
+        if (m_content.cellFormats.empty())
+            m_content.cellFormats.push_back(CellFormat{});
+    }
+
+    // ---- Text ----
+
+    // <si>, <is>, a comment's <text>: plain <t> or runs <r><rPr/><t/></r>; phonetic
+    // guides (<rPh>) are not part of the text.
+    RichText richText(const pugi::xml_node& node) const
+    {
+        RichText text;
+        for (pugi::xml_node child : node.children()) {
+            if (Is(child, "t")) {
+                text.text += ToQString(child.child_value());
+            } else if (Is(child, "r")) {
+                const QString run = ToQString(Child(child, "t").child_value());
+                if (const pugi::xml_node properties = Child(child, "rPr"))
+                    text.runs.push_back({int(text.text.size()), int(run.size()), font(properties)});
+                text.text += run;
+            }
+        }
+        return text;
+    }
+
+    void readSharedStrings(const QString& part)
+    {
+        const XmlPart strings(m_zip, part);
+        for (pugi::xml_node node : strings.root().children()) {
+            if (Is(node, "si"))
+                m_content.strings.push_back(richText(node));
+        }
+        m_content.fileStringCount = std::uint32_t(m_content.strings.size());
+    }
+
+    // ---- Sheets ----
+
+    void readSheet(const pugi::xml_node& node, const std::vector<Relationship>& relationships)
+    {
+        auto sheet = std::make_unique<Sheet>();
+        sheet->m_name = ToQString(node.attribute("name").value());
+        const char* state = node.attribute("state").value();
+        sheet->m_state = std::strcmp(state, "hidden") == 0       ? SheetState::Hidden
+                         : std::strcmp(state, "veryHidden") == 0 ? SheetState::VeryHidden
+                                                                  : SheetState::Visible;
+        const QString id = ToQString(Attribute(node, "id").value());
+        const auto relationship = std::find_if(relationships.begin(), relationships.end(),
+                                               [&](const Relationship& r) { return r.id == id; });
+        if (relationship == relationships.end() || relationship->external || !m_zip.contains(relationship->target))
+            throw LumoraError(QObject::tr("The part of the sheet \"%1\" is missing.").arg(sheet->m_name));
+        sheet->m_partName = relationship->target;
+        sheet->m_isWorksheet = relationship->type == u"worksheet";
+        if (sheet->m_isWorksheet)
+            readWorksheet(*sheet);
+        m_content.sheets.push_back(std::move(sheet));
+    }
+
+    void readWorksheet(Sheet& sheet)
+    {
+        const XmlPart part(m_zip, sheet.m_partName, XmlPart::ReadOptions | pugi::parse_embed_pcdata);
+        const pugi::xml_node root = part.root();
+        const std::vector<Relationship> relationships = ReadRelationships(m_zip, sheet.m_partName);
+
+        const pugi::xml_node view = Child(Child(root, "sheetViews"), "sheetView");
+        sheet.m_showGridLines = ToBool(view.attribute("showGridLines"), true);
+        const pugi::xml_node pane = Child(view, "pane");
+        if (std::strncmp(pane.attribute("state").value(), "frozen", 6) == 0) {
+            sheet.m_frozenColumns = std::clamp(int(ToDouble(pane.attribute("xSplit").value())), 0, MaxColumns);
+            sheet.m_frozenRows = std::clamp(int(ToDouble(pane.attribute("ySplit").value())), 0, MaxRows);
+        }
+        const pugi::xml_node format = Child(root, "sheetFormatPr");
+        if (const pugi::xml_attribute width = format.attribute("defaultColWidth"))
+            sheet.m_defaultColumnWidth = std::clamp(ToDouble(width.value()), 0.0, 255.0);
+        else if (const pugi::xml_attribute base = format.attribute("baseColWidth"))
+            sheet.m_defaultColumnWidth = std::clamp(ToDouble(base.value()), 0.0, 255.0) + 0.71;
+        if (const pugi::xml_attribute height = format.attribute("defaultRowHeight"))
+            sheet.m_defaultRowHeight = std::clamp(ToDouble(height.value()), 0.0, 409.0);
+
+        for (pugi::xml_node node : Child(root, "cols").children()) {
+            if (!Is(node, "col"))
+                continue;
+            ColumnSpan span;
+            span.first = ToInt(node.attribute("min").value(), 0) - 1;
+            span.last = ToInt(node.attribute("max").value(), 0) - 1;
+            if (span.first < 0 || span.last < span.first || span.last >= MaxColumns)
+                throw badPart(sheet, QObject::tr("a column range %1-%2 outside the sheet")
+                                         .arg(node.attribute("min").value(), node.attribute("max").value()));
+            if (node.attribute("width"))
+                span.width = std::clamp(ToDouble(node.attribute("width").value()), 0.0, 255.0);
+            span.hidden = ToBool(node.attribute("hidden"), false);
+            span.format = cellFormatIndex(node.attribute("style"));
+            sheet.m_columns.push_back(span);
+        }
+        std::sort(sheet.m_columns.begin(), sheet.m_columns.end(),
+                  [](const ColumnSpan& a, const ColumnSpan& b) { return a.first < b.first; });
+
+        readCells(sheet, Child(root, "sheetData"));
+
+        for (pugi::xml_node node : Child(root, "mergeCells").children()) {
+            CellRange range;
+            if (Is(node, "mergeCell") && ParseRangeReference(ToQString(node.attribute("ref").value()), range))
+                sheet.m_merges.push_back(range);
+        }
+        for (pugi::xml_node node : Child(root, "hyperlinks").children()) {
+            Hyperlink link;
+            if (!Is(node, "hyperlink") || !ParseRangeReference(ToQString(node.attribute("ref").value()), link.range))
+                continue;
+            const QString id = ToQString(Attribute(node, "id").value());
+            for (const Relationship& relationship : relationships) {
+                if (!id.isEmpty() && relationship.id == id)
+                    link.target = relationship.target;
+            }
+            link.location = ToQString(node.attribute("location").value());
+            link.tooltip = ToQString(node.attribute("tooltip").value());
+            link.display = ToQString(node.attribute("display").value());
+            sheet.m_hyperlinks.push_back(link);
+        }
+        for (const Relationship& relationship : relationships) {
+            if (relationship.type == u"comments" && !relationship.external && m_zip.contains(relationship.target))
+                readComments(sheet, relationship.target);
+        }
+    }
+
+    LumoraError badPart(const Sheet& sheet, const QString& what) const
+    {
+        return LumoraError(QObject::tr("The sheet \"%1\" (%2) has %3.").arg(sheet.m_name, sheet.m_partName, what));
+    }
+
+    int cellFormatIndex(const pugi::xml_attribute& attribute) const
+    {
+        const int index = ToInt(attribute.value(), 0);
+        return index >= 0 && std::size_t(index) < m_content.cellFormats.size() ? index : 0;
+    }
+
+    void readCells(Sheet& sheet, const pugi::xml_node& sheetData)
+    {
+        std::vector<Row>& rows = sheet.m_rows;
+        bool sorted = true;
+        int rowIndex = -1;
+        // Shared formulas: group id ("si") to the formula pool entry of its first cell.
+        QHash<int, std::uint32_t> sharedFormulas;
+        for (pugi::xml_node rowNode = sheetData.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
+            if (!Is(rowNode, "row"))
+                continue;
+            const pugi::xml_attribute r = rowNode.attribute("r");
+            rowIndex = r ? ToInt(r.value(), 0) - 1 : rowIndex + 1;
+            if (rowIndex < 0 || rowIndex >= MaxRows)
+                throw badPart(sheet, QObject::tr("a row number %1 outside the sheet").arg(r.value()));
+            sorted = sorted && (rows.empty() || rows.back().index < rowIndex);
+            Row& row = rows.emplace_back();
+            row.index = rowIndex;
+            if (const pugi::xml_attribute height = rowNode.attribute("ht"))
+                row.height = std::clamp(ToDouble(height.value()), 0.0, 409.0);
+            row.hidden = ToBool(rowNode.attribute("hidden"), false);
+            row.customHeight = ToBool(rowNode.attribute("customHeight"), false);
+
+            std::size_t count = 0;
+            for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling())
+                count += Is(c, "c");
+            row.cells.reserve(count);
+            int column = -1;
+            for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
+                if (!Is(c, "c"))
+                    continue;
+                const pugi::xml_attribute reference = c.attribute("r");
+                int cellRow = rowIndex;
+                if (!reference) {
+                    ++column;
+                } else if (!ParseReference(reference.value(), cellRow, column) || cellRow != rowIndex) {
+                    throw badPart(sheet, QObject::tr("a cell reference \"%1\" outside its row or the sheet")
+                                             .arg(ToQString(reference.value())));
+                }
+                if (column >= MaxColumns)
+                    throw badPart(sheet, QObject::tr("more columns than a sheet has"));
+                sorted = sorted && (row.cells.empty() || row.cells.back().column < column);
+                row.cells.push_back(readCell(sheet, c, rowIndex, column, sharedFormulas));
+            }
+        }
+        if (!sorted)
+            sortRows(rows);
+    }
+
+    Cell readCell(const Sheet& sheet, const pugi::xml_node& node, int row, int column,
+                  QHash<int, std::uint32_t>& sharedFormulas)
+    {
+        Cell cell;
+        cell.column = std::uint16_t(column);
+        cell.format = std::uint32_t(cellFormatIndex(node.attribute("s")));
+        const char* type = node.attribute("t").value();
+        const pugi::xml_node valueNode = Child(node, "v");
+        const char* value = valueNode.child_value();
+        const bool hasValue = valueNode && *value;
+
+        if (std::strcmp(type, "inlineStr") == 0) {
+            cell.type = CellType::Text;
+            cell.text = addString(richText(Child(node, "is")));
+        } else if (!hasValue) {
+            cell.type = CellType::Empty;
+        } else if (std::strcmp(type, "s") == 0) {
+            const int index = ToInt(value, -1);
+            if (index < 0 || std::uint32_t(index) >= m_content.fileStringCount)
+                throw badPart(sheet, QObject::tr("a cell %1 with a shared string %2 that does not exist")
+                                         .arg(CellReference(row, column), ToQString(value)));
+            cell.type = CellType::Text;
+            cell.text = std::uint32_t(index);
+        } else if (std::strcmp(type, "str") == 0) {
+            cell.type = CellType::Text;
+            cell.text = addString(RichText{ToQString(value), {}});
+        } else if (std::strcmp(type, "b") == 0) {
+            cell.type = CellType::Boolean;
+            cell.number = std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
+        } else if (std::strcmp(type, "e") == 0) {
+            CellError error = CellError::Value;
+            ParseErrorCode(ToQString(value), error);
+            cell.type = CellType::Error;
+            cell.error = error;
+        } else if (std::strcmp(type, "d") == 0) {
+            cell.type = CellType::Number;
+            cell.number = dateSerial(ToQString(value));
+        } else {
+            bool ok = false;
+            cell.number = ToDouble(value, &ok);
+            cell.type = ok ? CellType::Number : CellType::Empty;
+        }
+
+        if (const pugi::xml_node formula = Child(node, "f")) {
+            const char* text = formula.child_value();
+            const int group = ToInt(formula.attribute("si").value(), -1);
+            const bool shared = std::strcmp(formula.attribute("t").value(), "shared") == 0 && group >= 0;
+            if (*text) {
+                m_content.formulas.push_back({ToQString(text), row, column});
+                cell.formula = std::uint32_t(m_content.formulas.size());
+                if (shared)
+                    sharedFormulas.insert(group, cell.formula);
+            } else if (shared) {
+                cell.formula = sharedFormulas.value(group, 0);
+            }
+        }
+        return cell;
+    }
+
+    std::uint32_t addString(RichText&& text)
+    {
+        m_content.strings.push_back(std::move(text));
+        return std::uint32_t(m_content.strings.size() - 1);
+    }
+
+    // An ISO 8601 date-time of a "d" cell as a date serial number.
+    double dateSerial(const QString& text) const
+    {
+        QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dateTime.isValid())
+            dateTime = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+        if (!dateTime.isValid())
+            dateTime = QDateTime(QDate(1899, 12, 30), QTime::fromString(text, Qt::ISODateWithMs));
+        if (!dateTime.isValid())
+            return 0;
+        const QDate base = m_content.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+        const double days = double(base.daysTo(dateTime.date()));
+        return days + dateTime.time().msecsSinceStartOfDay() / 86400000.0 + (!m_content.date1904 && days < 61 && days > 0 ? -1 : 0);
+    }
+
+    // Rows and cells the file lists out of order: sorted, the later of two at the
+    // same place winning.
+    static void sortRows(std::vector<Row>& rows)
+    {
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+        std::vector<Row> merged;
+        for (Row& row : rows) {
+            if (!merged.empty() && merged.back().index == row.index) {
+                auto& cells = merged.back().cells;
+                cells.insert(cells.end(), row.cells.begin(), row.cells.end());
+            } else {
+                merged.push_back(std::move(row));
+            }
+        }
+        for (Row& row : merged) {
+            auto& cells = row.cells;
+            std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+            std::vector<Cell> unique;
+            for (const Cell& cell : cells) {
+                if (!unique.empty() && unique.back().column == cell.column)
+                    unique.back() = cell;
+                else
+                    unique.push_back(cell);
+            }
+            cells = std::move(unique);
+        }
+        rows = std::move(merged);
+    }
+
+    void readComments(Sheet& sheet, const QString& part)
+    {
+        const XmlPart comments(m_zip, part);
+        std::vector<QString> authors;
+        for (pugi::xml_node node : Child(comments.root(), "authors").children()) {
+            if (Is(node, "author"))
+                authors.push_back(ToQString(node.child_value()));
+        }
+        for (pugi::xml_node node : Child(comments.root(), "commentList").children()) {
+            Comment comment;
+            if (!Is(node, "comment") || !ParseCellReference(ToQString(node.attribute("ref").value()), comment.row, comment.column))
+                continue;
+            const int author = ToInt(node.attribute("authorId").value(), -1);
+            if (author >= 0 && std::size_t(author) < authors.size())
+                comment.author = authors[std::size_t(author)];
+            comment.text = richText(Child(node, "text"));
+            sheet.m_comments.push_back(comment);
+        }
+    }
+
+    ZipReader m_zip;
+    Workbook::Content m_content;
+    std::vector<QColor> m_themeColors;
+};
+
+Workbook::Content XlsxReader::read(const QByteArray& data, const QString& name)
+{
+    const auto error = [&](const QString& reason) {
+        return LumoraError(QObject::tr("Cannot open the workbook \"%1\". %2").arg(name, reason));
+    };
+    try {
+        return Parser(data).read();
+    } catch (const LumoraError& e) {
+        throw error(e.message());
+    } catch (const std::bad_alloc&) {
+        throw error(QObject::tr("There is not enough memory to read it."));
+    }
+}
+
+QByteArray BlankXlsx()
+{
+    static const QByteArray blank = [] {
+        const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+        const QByteArray relationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml";
+        return ReplaceZipParts({}, {
+            {QStringLiteral("[Content_Types].xml"), declaration +
+                R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                R"(<Override PartName="/xl/workbook.xml" ContentType=")" + contentType + R"(.sheet.main+xml"/>)"
+                R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + contentType + R"(.worksheet+xml"/>)"
+                R"(<Override PartName="/xl/styles.xml" ContentType=")" + contentType + R"(.styles+xml"/>)"
+                R"(</Types>)"},
+            {QStringLiteral("_rels/.rels"), declaration +
+                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Type=")" + relationship + R"(/officeDocument" Target="xl/workbook.xml"/>)"
+                R"(</Relationships>)"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), declaration +
+                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Type=")" + relationship + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+                R"(<Relationship Id="rId2" Type=")" + relationship + R"(/styles" Target="styles.xml"/>)"
+                R"(</Relationships>)"},
+            {QStringLiteral("xl/workbook.xml"), declaration +
+                R"(<workbook xmlns=")" + main + R"(" xmlns:r=")" + relationship + R"(">)"
+                R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), declaration +
+                R"(<worksheet xmlns=")" + main + R"(" xmlns:r=")" + relationship + R"(">)"
+                R"(<dimension ref="A1"/><sheetData/></worksheet>)"},
+            {QStringLiteral("xl/styles.xml"), declaration +
+                R"(<styleSheet xmlns=")" + main + R"(">)"
+                R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>)"
+                R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
+                R"(<fill><patternFill patternType="gray125"/></fill></fills>)"
+                R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+                R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+                R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+                R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+                R"(</styleSheet>)"},
+        });
+    }();
+    return blank;
+}
+
+} // namespace spreadsheet

@@ -1,0 +1,192 @@
+#include "platform/spreadsheet/ZipContainer.h"
+
+#include "platform/LumoraError.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <memory>
+
+namespace spreadsheet {
+
+namespace {
+
+constexpr quint64 MiB = 1024 * 1024;
+constexpr quint64 PartLimit = 256 * MiB;
+
+QString ZipErrorText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+} // namespace
+
+ZipReader::ZipReader(const QByteArray& data)
+    : m_data(data)
+    , m_totalLimit(std::clamp<quint64>(quint64(data.size()) * 200, 64 * MiB, 1024 * MiB))
+{
+    if (m_data.isEmpty())
+        throw LumoraError(QObject::tr("It is not an xlsx workbook (not a zip archive)."));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &error);
+    if (source)
+        m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_archive) {
+        const int code = zip_error_code_zip(&error);
+        const QString reason = code == ZIP_ER_NOZIP
+            ? QObject::tr("It is not an xlsx workbook (not a zip archive).")
+            : QObject::tr("Its zip archive is damaged (%1).").arg(ZipErrorText(&error));
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        throw LumoraError(reason);
+    }
+    zip_error_fini(&error);
+}
+
+ZipReader::~ZipReader()
+{
+    zip_discard(m_archive);
+}
+
+bool ZipReader::contains(const QString& part) const
+{
+    return zip_name_locate(m_archive, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+QByteArray ZipReader::read(const QString& part) const
+{
+    const zip_int64_t index = zip_name_locate(m_archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        throw LumoraError(QObject::tr("The part \"%1\" is missing.").arg(part));
+    zip_stat_t stat;
+    if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw LumoraError(QObject::tr("The part \"%1\" is damaged.").arg(part));
+    const quint64 limit = std::min(PartLimit, m_totalLimit - m_totalRead);
+    const auto tooLarge = [&] {
+        return LumoraError(QObject::tr("The part \"%1\" is too large when uncompressed (more than %2 MiB).")
+                               .arg(part).arg(limit / MiB));
+    };
+    // The size the archive states is only trusted as a bound; reading stops at the limit.
+    if (stat.size > limit)
+        throw tooLarge();
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(m_archive, zip_uint64_t(index), 0), zip_fclose);
+    if (!file)
+        throw LumoraError(QObject::tr("The part \"%1\" cannot be read (%2).")
+                              .arg(part, QString::fromUtf8(zip_strerror(m_archive))));
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size()) {
+            if (quint64(size) >= limit) {
+                char extra;
+                if (zip_fread(file.get(), &extra, 1) > 0)
+                    throw tooLarge();
+                break;
+            }
+            bytes.resize(qsizetype(std::min<quint64>(limit, quint64(size) * 2 + 4096)));
+        }
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + size, zip_uint64_t(bytes.size() - size));
+        if (got < 0)
+            throw LumoraError(QObject::tr("The part \"%1\" is damaged (%2).")
+                                  .arg(part, QString::fromUtf8(zip_file_strerror(file.get()))));
+        if (got == 0)
+            break;
+        size += qsizetype(got);
+    }
+    bytes.truncate(size);
+    m_totalRead += quint64(size);
+    return bytes;
+}
+
+QByteArray ReplaceZipParts(const QByteArray& container, const std::map<QString, QByteArray>& parts,
+                           const std::vector<QString>& removed)
+{
+    const auto fail = [](const QString& reason) {
+        throw LumoraError(QObject::tr("The workbook cannot be written (%1).").arg(reason));
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    // The archive is written back into this in-memory source when it is closed. The
+    // source owns a copy of the bytes: libzip frees the original buffer of a source that
+    // has been written to, whoever owns it.
+    void* copy = nullptr;
+    if (!container.isEmpty()) {
+        copy = std::malloc(std::size_t(container.size()));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, container.constData(), std::size_t(container.size()));
+    }
+    zip_source_t* source = zip_source_buffer_create(copy, zip_uint64_t(container.size()), 1, &error);
+    if (!source) {
+        std::free(copy);
+        fail(ZipErrorText(&error));
+    }
+    zip_source_keep(source);
+    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> sourceOwner(source, zip_source_free);
+    zip_t* archive = zip_open_from_source(source, ZIP_CREATE, &error);
+    if (!archive)
+        fail(ZipErrorText(&error));
+    const auto failWith = [&](zip_t* a) {
+        const QString reason = QString::fromUtf8(zip_strerror(a));
+        zip_discard(a);
+        fail(reason);
+    };
+    for (const QString& part : removed) {
+        const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index >= 0 && zip_delete(archive, zip_uint64_t(index)) != 0)
+            failWith(archive);
+    }
+    for (const auto& [part, bytes] : parts) {
+        zip_source_t* data = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        const bool done = data && (index >= 0 ? zip_file_replace(archive, zip_uint64_t(index), data, 0) == 0
+                                              : zip_file_add(archive, part.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) >= 0);
+        if (!done) {
+            zip_source_free(data);
+            failWith(archive);
+        }
+    }
+    if (zip_close(archive) != 0)
+        failWith(archive);
+    zip_stat_t stat;
+    if (zip_source_open(source) != 0 || zip_source_stat(source, &stat) != 0)
+        fail(ZipErrorText(zip_source_error(source)));
+    QByteArray result(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_source_read(source, result.data(), zip_uint64_t(result.size()));
+    zip_source_close(source);
+    if (got != result.size())
+        fail(ZipErrorText(zip_source_error(source)));
+    return result;
+}
+
+QString RelationshipsPartName(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString ResolveTarget(const QString& sourcePart, const QString& target)
+{
+    QStringList path;
+    if (!target.startsWith(u'/'))
+        path = sourcePart.left(sourcePart.lastIndexOf(u'/') + 1).split(u'/', Qt::SkipEmptyParts);
+    for (const QString& segment : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment == u"..") {
+            if (!path.isEmpty())
+                path.removeLast();
+        } else if (segment != u".") {
+            path.append(segment);
+        }
+    }
+    return path.join(u'/');
+}
+
+} // namespace spreadsheet

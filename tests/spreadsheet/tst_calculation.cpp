@@ -1,0 +1,307 @@
+// Calculation: formulas are recalculated after an edit, dependents included; what the
+// engine cannot evaluate keeps its cached value.
+#include "GeneratedWorkbook.h"
+
+#include "platform/spreadsheet/Calculator.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/XlsxFile.h"
+#include "platform/spreadsheet/ZipContainer.h"
+
+#include <QTest>
+#include <QUndoStack>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace spreadsheet;
+
+namespace {
+
+// A cell of a fixture: where, what the user typed, and for a formula the value the
+// file caches for it.
+struct FixtureCell {
+    int sheet;
+    const char* reference;
+    QString input;
+    QString cached;
+};
+using Fixture = std::vector<FixtureCell>;
+// Values as a sheet shows them: "12.5", "TRUE", "text", "#DIV/0!", "" for empty.
+using Shown = std::vector<std::pair<const char*, QString>>;   // cell -> value shown
+
+void Locate(const char* reference, int& row, int& column)
+{
+    QVERIFY2(ParseCellReference(QString::fromLatin1(reference), row, column), reference);
+}
+
+// A cell of a worksheet part: the value, with the formula when there is one.
+QByteArray CellXml(const char* reference, const CellValue& value, const QString& formula)
+{
+    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().toUtf8(); };
+    const QByteArray f = formula.isEmpty() ? QByteArray() : "<f>" + escaped(formula) + "</f>";
+    const QByteArray r = QByteArray("<c r=\"") + reference + '"';
+    switch (value.type) {
+    case CellType::Empty: return r + '>' + f + "</c>";
+    case CellType::Number: return r + '>' + f + "<v>" + QByteArray::number(value.number) + "</v></c>";
+    case CellType::Boolean: return r + " t=\"b\">" + f + "<v>" + (value.number != 0 ? "1" : "0") + "</v></c>";
+    case CellType::Error: return r + " t=\"e\">" + f + "<v>" + escaped(ErrorCode(value.error)) + "</v></c>";
+    case CellType::Text:
+        return formula.isEmpty() ? r + " t=\"inlineStr\"><is><t>" + escaped(value.text) + "</t></is></c>"
+                                 : r + " t=\"str\">" + f + "<v>" + escaped(value.text) + "</v></c>";
+    }
+    return {};
+}
+
+// The fixture as an xlsx file of the sheets "Sheet1" and "Other Sheet", with the
+// workbook-wide name "Rate" for Sheet1!$A$1.
+QByteArray FixtureXlsx(const Fixture& fixture)
+{
+    std::array<std::map<int, std::map<int, QByteArray>>, 2> sheets;   // row -> column -> <c>
+    for (const FixtureCell& cell : fixture) {
+        int row = 0, column = 0;
+        Locate(cell.reference, row, column);
+        CellValue value;
+        QString formula;
+        ParseCellInput(cell.input, value, formula);
+        if (!formula.isEmpty()) {
+            QString none;
+            ParseCellInput(cell.cached, value, none);
+        }
+        sheets.at(std::size_t(cell.sheet))[row][column] = CellXml(cell.reference, value, formula);
+    }
+    const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml";
+    std::map<QString, QByteArray> parts{
+        {QStringLiteral("[Content_Types].xml"), declaration +
+            R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+            R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+            R"(<Default Extension="xml" ContentType="application/xml"/>)"
+            R"(<Override PartName="/xl/workbook.xml" ContentType=")" + contentType + R"(.sheet.main+xml"/>)"
+            R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + contentType + R"(.worksheet+xml"/>)"
+            R"(<Override PartName="/xl/worksheets/sheet2.xml" ContentType=")" + contentType + R"(.worksheet+xml"/>)"
+            R"(<Override PartName="/xl/styles.xml" ContentType=")" + contentType + R"(.styles+xml"/>)"
+            R"(</Types>)"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), declaration +
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type=")" + relationships + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+            R"(<Relationship Id="rId2" Type=")" + relationships + R"(/styles" Target="styles.xml"/>)"
+            R"(<Relationship Id="rId3" Type=")" + relationships + R"(/worksheet" Target="worksheets/sheet2.xml"/>)"
+            R"(</Relationships>)"},
+        {QStringLiteral("xl/workbook.xml"), declaration +
+            R"(<workbook xmlns=")" + main + R"(" xmlns:r=")" + relationships + R"(">)"
+            R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/>)"
+            R"(<sheet name="Other Sheet" sheetId="2" r:id="rId3"/></sheets>)"
+            R"(<definedNames><definedName name="Rate">Sheet1!$A$1</definedName></definedNames></workbook>)"},
+    };
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        QByteArray xml = declaration + R"(<worksheet xmlns=")" + main + R"("><sheetData>)";
+        for (const auto& [row, cells] : sheets[i]) {
+            xml += "<row r=\"" + QByteArray::number(row + 1) + "\">";
+            for (const auto& [column, cell] : cells)
+                xml += cell;
+            xml += "</row>";
+        }
+        parts[QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1)] = xml + "</sheetData></worksheet>";
+    }
+    return ReplaceZipParts(BlankXlsx(), parts);
+}
+
+QString ShownValue(const CellValue& value)
+{
+    switch (value.type) {
+    case CellType::Empty: return {};
+    case CellType::Number: return QString::number(value.number);
+    case CellType::Boolean: return value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellType::Text: return value.text;
+    case CellType::Error: return ErrorCode(value.error);
+    }
+    return {};
+}
+
+// The fixture as the user opens it: from an xlsx file, into a workbook with a Calculator.
+std::unique_ptr<Workbook> Open(const Fixture& fixture)
+{
+    auto workbook = std::make_unique<Workbook>();
+    new Calculator(workbook.get());
+    workbook->loadFromXlsxData(FixtureXlsx(fixture), QStringLiteral("fixture.xlsx"));
+    return workbook;
+}
+
+QString ShownAt(const Workbook& workbook, int sheet, const char* reference)
+{
+    int row = 0, column = 0;
+    Locate(reference, row, column);
+    return ShownValue(workbook.value(sheet, row, column));
+}
+
+void Edit(Workbook& workbook, int sheet, const char* reference, const QString& input)
+{
+    int row = 0, column = 0;
+    Locate(reference, row, column);
+    workbook.setCellInput(sheet, row, column, input);
+}
+
+// Every fixture cell shows its cached (or constant) value.
+void VerifyCachedValues(const Workbook& workbook, const Fixture& fixture)
+{
+    for (const FixtureCell& cell : fixture) {
+        const QString expected = cell.input.startsWith(u'=') ? cell.cached : cell.input;
+        QCOMPARE(ShownAt(workbook, cell.sheet, cell.reference), expected);
+    }
+}
+
+// A1 -> B1 -> C1 on Sheet1.
+const Fixture Chain{
+    {0, "A1", "1", {}},
+    {0, "B1", "=A1*2", "2"},
+    {0, "C1", "=B1+1", "3"},
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fixture)
+Q_DECLARE_METATYPE(Shown)
+
+class TestCalculation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recalculatesAfterAnEdit_data();
+    void recalculatesAfterAnEdit();
+    void showsCachedValuesUntilAnEdit();
+    void undoAndRedoRecalculate();
+    void recalculatesALargeWorkbook();
+};
+
+void TestCalculation::recalculatesAfterAnEdit_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<Shown>("expected");   // on the edited sheet, unless "1:" for the other
+
+    QTest::newRow("chain") << Chain << 0 << "A1" << "5" << Shown{{"B1", "10"}, {"C1", "11"}};
+    QTest::newRow("edited formula") << Chain << 0 << "B1" << "=A1*3" << Shown{{"B1", "3"}, {"C1", "4"}};
+    QTest::newRow("formula becomes a constant") << Chain << 0 << "B1" << "7" << Shown{{"C1", "8"}};
+    QTest::newRow("cleared precedent") << Chain << 0 << "A1" << "" << Shown{{"B1", "0"}, {"C1", "1"}};
+    QTest::newRow("sum over a range")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "A3", "3", {}}, {0, "A4", "=SUM(A1:A3)", "6"},
+                   {0, "B1", "=SUM(A:A)", "12"}}
+        << 0 << "A2" << "20" << Shown{{"A4", "24"}, {"B1", "48"}};
+    QTest::newRow("dependent on another sheet")
+        << Fixture{{0, "A1", "1", {}}, {1, "B2", "=Sheet1!A1*100", "100"}, {0, "B1", "='Other Sheet'!B2+1", "101"}}
+        << 0 << "A1" << "2" << Shown{{"1:B2", "200"}, {"B1", "201"}};
+    QTest::newRow("division by zero")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=10/A1", "10"}, {0, "C1", "=B1+1", "11"}, {0, "D1", "=SUM(B1,1)", "11"}}
+        << 0 << "A1" << "0" << Shown{{"B1", "#DIV/0!"}, {"C1", "#DIV/0!"}, {"D1", "#DIV/0!"}};
+    QTest::newRow("error the engine has no code for")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1+1", "2"}}
+        << 0 << "A1" << "#N/A" << Shown{{"B1", "#N/A"}};
+    QTest::newRow("unknown name") << Chain << 0 << "B1" << "=Nonesuch+1" << Shown{{"B1", "#NAME?"}, {"C1", "#NAME?"}};
+    QTest::newRow("unknown function keeps its cached value")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=FROBNICATE(A1)", "42"}, {0, "C1", "=B1+A1", "43"}}
+        << 0 << "A1" << "2" << Shown{{"B1", "42"}, {"C1", "44"}};
+    QTest::newRow("function the engine has not implemented")
+        << Fixture{{0, "A1", "1.4", {}}, {0, "B1", "=ROUND(A1,0)", "1"}, {0, "C1", "=B1*10", "10"}}
+        << 0 << "A1" << "2.6" << Shown{{"B1", "1"}, {"C1", "10"}};
+    QTest::newRow("function the engine gets wrong")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "text", {}}, {0, "B1", "=AVERAGE(A1:A3)", "1"}}
+        << 0 << "A1" << "3" << Shown{{"B1", "1"}};
+    QTest::newRow("newer function")
+        << Fixture{{0, "A1", "a", {}}, {0, "B1", "=_xlfn.CONCAT(A1,\"b\")", "ab"}}
+        << 0 << "A1" << "c" << Shown{{"B1", "ab"}};
+    QTest::newRow("defined name keeps its cached value")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=Rate*2", "2"}}
+        << 0 << "A1" << "3" << Shown{{"B1", "2"}};
+    QTest::newRow("unread syntax keeps its cached value")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1%", "0.01"}, {0, "C1", "=SUM({1,2})+A1", "4"}}
+        << 0 << "A1" << "2" << Shown{{"B1", "0.01"}, {"C1", "4"}};
+    QTest::newRow("circular reference keeps its cached values")
+        << Fixture{{0, "A1", "=B1+C1", "5"}, {0, "B1", "=A1", "5"}, {0, "C1", "0", {}}}
+        << 0 << "C1" << "1" << Shown{{"A1", "5"}, {"B1", "5"}};
+    QTest::newRow("text")
+        << Fixture{{0, "A1", "Plum", {}}, {0, "B1", "=A1&\"s\"", "Plums"}, {0, "C1", "=LEN(B1)", "5"},
+                   {0, "D1", "=IF(C1>5,\"long\",\"short\")", "short"}}
+        << 0 << "A1" << "Apricot" << Shown{{"B1", "Apricots"}, {"C1", "8"}, {"D1", "long"}};
+    QTest::newRow("booleans")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1>1", "FALSE"}, {0, "C1", "=B1", "FALSE"},
+                   {0, "D1", "=(A1>1)", "FALSE"}}
+        << 0 << "A1" << "2" << Shown{{"B1", "TRUE"}, {"C1", "TRUE"}, {"D1", "TRUE"}};
+    QTest::newRow("boolean constant")
+        << Fixture{{0, "A1", "TRUE", {}}, {0, "B1", "=A1", "TRUE"}, {0, "C1", "=A1+1", "2"}}
+        << 0 << "A1" << "FALSE" << Shown{{"B1", "FALSE"}, {"C1", "1"}};
+}
+
+void TestCalculation::recalculatesAfterAnEdit()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(int, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QString, input);
+    QFETCH(Shown, expected);
+
+    const auto workbook = Open(fixture);
+    Edit(*workbook, sheet, cell.toLatin1().constData(), input);
+    for (const auto& [reference, value] : expected) {
+        const QByteArray key(reference);
+        const bool other = key.startsWith("1:");
+        QCOMPARE(ShownAt(*workbook, other ? 1 : sheet, other ? reference + 2 : reference), value);
+    }
+    // Undo brings the dependents back with the edit.
+    workbook->undoStack()->undo();
+    VerifyCachedValues(*workbook, fixture);
+}
+
+void TestCalculation::showsCachedValuesUntilAnEdit()
+{
+    // The file's values are shown even when they are not what calculation would give.
+    const Fixture stale{{0, "A1", "1", {}}, {0, "B1", "=A1*2", "99"}, {0, "C1", "=B1+1", "7"}};
+    const auto workbook = Open(stale);
+    VerifyCachedValues(*workbook, stale);
+    // An edit elsewhere recalculates only what depends on it.
+    Edit(*workbook, 0, "Z9", "5");
+    VerifyCachedValues(*workbook, stale);
+    Edit(*workbook, 0, "A1", "2");
+    QCOMPARE(ShownAt(*workbook, 0, "B1"), QStringLiteral("4"));
+    QCOMPARE(ShownAt(*workbook, 0, "C1"), QStringLiteral("5"));
+}
+
+void TestCalculation::undoAndRedoRecalculate()
+{
+    const auto workbook = Open(Chain);
+    Edit(*workbook, 0, "A1", "5");
+    Edit(*workbook, 0, "B1", "=A1*3");
+    QCOMPARE(ShownAt(*workbook, 0, "C1"), QStringLiteral("16"));
+    // Results add no undo steps.
+    QCOMPARE(workbook->undoStack()->count(), 2);
+    workbook->undoStack()->undo();
+    QCOMPARE(ShownAt(*workbook, 0, "C1"), QStringLiteral("11"));
+    workbook->undoStack()->undo();
+    VerifyCachedValues(*workbook, Chain);
+    workbook->undoStack()->redo();
+    workbook->undoStack()->redo();
+    QCOMPARE(ShownAt(*workbook, 0, "B1"), QStringLiteral("15"));
+    QCOMPARE(ShownAt(*workbook, 0, "C1"), QStringLiteral("16"));
+}
+
+void TestCalculation::recalculatesALargeWorkbook()
+{
+    // Rows of text, a number in B and =B*2+1 in C; a formula below sums column C.
+    Workbook workbook;
+    new Calculator(&workbook);
+    workbook.loadFromXlsxData(GeneratedXlsx(30000), QStringLiteral("generated.xlsx"));
+    workbook.setCellInput(0, 30000, 2, QStringLiteral("=SUM(C1:C30000)"));
+    const double sum = workbook.value(0, 30000, 2).number;
+    workbook.setCellInput(0, 99, 1, QStringLiteral("1000"));
+    QCOMPARE(workbook.value(0, 99, 2), CellValue::fromNumber(2001));
+    QCOMPARE(workbook.value(0, 30000, 2).number, sum + 2 * (1000 - 100 * 1.25));
+    QCOMPARE(workbook.value(0, 100, 2), CellValue::fromNumber(101 * 1.25 * 2 + 1));
+}
+
+QTEST_GUILESS_MAIN(TestCalculation)
+#include "tst_calculation.moc"

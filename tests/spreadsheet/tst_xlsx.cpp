@@ -1,0 +1,692 @@
+// The workbook model and xlsx files: reading, lossless writing, edits with undo, bad
+// input. LibreOffice (headless) is the independent reader of what we write.
+#include "GeneratedWorkbook.h"
+
+#include "platform/LumoraError.h"
+#include "platform/spreadsheet/FormulaText.h"
+#include "platform/spreadsheet/NumberFormat.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/ZipContainer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <csignal>
+#include <functional>
+#include <sstream>
+#include <map>
+#include <set>
+
+using namespace spreadsheet;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The hand-made workbook in data/handmade, zipped; `edit` may change a part's text.
+QByteArray HandmadeXlsx(const std::function<void(const QString&, QByteArray&)>& edit = {})
+{
+    const QString folder = QStringLiteral(SPREADSHEET_DATA "/handmade/");
+    std::map<QString, QByteArray> parts;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString part = path.mid(folder.size());
+        parts[part] = ReadAll(path);
+        if (edit)
+            edit(part, parts[part]);
+    }
+    return ReplaceZipParts({}, parts);
+}
+
+// The entries of a zip container as libzip reads them: name to uncompressed bytes.
+std::map<QString, QByteArray> ZipEntries(const QByteArray& data)
+{
+    std::map<QString, QByteArray> entries;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(source);
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        entries[QString::fromUtf8(stat.name)] = bytes;
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+// Runs LibreOffice headless on files, with a profile of its own in `profile`.
+void ConvertWithLibreOffice(const QStringList& files, const QString& filter, const QString& outputFolder,
+                            const QString& profile)
+{
+    QProcess office;
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    office.start(QStringLiteral("libreoffice"),
+                 QStringList{QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+                             QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), outputFolder}
+                     + files);
+    QVERIFY2(office.waitForFinished(300000), "LibreOffice did not finish");
+    QVERIFY2(office.exitCode() == 0, office.readAll().constData());
+}
+
+// CSV as LibreOffice writes it: rows of fields.
+std::vector<QStringList> ParseCsv(const QString& text)
+{
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            rows.push_back(row << field);
+            row.clear();
+            field.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!row.isEmpty() || !field.isEmpty())
+        rows.push_back(row << field);
+    return rows;
+}
+
+// The cells ("Sheet!B3") whose text differs between two CSV exports of a sheet.
+std::set<QString> DifferingCells(const QString& sheet, const QString& before, const QString& after)
+{
+    const std::vector<QStringList> a = ParseCsv(before), b = ParseCsv(after);
+    std::set<QString> cells;
+    for (std::size_t r = 0; r < std::max(a.size(), b.size()); ++r) {
+        const QStringList rowA = r < a.size() ? a[r] : QStringList(), rowB = r < b.size() ? b[r] : QStringList();
+        for (qsizetype c = 0; c < std::max(rowA.size(), rowB.size()); ++c) {
+            if (rowA.value(c) != rowB.value(c))
+                cells.insert(sheet + u'!' + CellReference(int(r), int(c)));
+        }
+    }
+    return cells;
+}
+
+// A worksheet's XML, canonically serialized, without one cell and without the hints
+// that an edit updates (the dimension and the rows' column spans). Without formulas
+// for comparing a sheet whose shared formulas were written out cell by cell.
+QByteArray SheetWithoutCell(const QByteArray& xml, const QString& reference, bool withoutFormulas)
+{
+    pugi::xml_document document;
+    document.load_buffer(xml.constData(), std::size_t(xml.size()));
+    pugi::xml_node root = document.document_element();
+    root.remove_child("dimension");
+    pugi::xml_node sheetData = root.child("sheetData");
+    for (pugi::xml_node row = sheetData.first_child(); row;) {
+        const pugi::xml_node next = row.next_sibling();
+        row.remove_attribute("spans");
+        for (pugi::xml_node c : row.children("c")) {
+            if (reference == QString::fromUtf8(c.attribute("r").value()))
+                row.remove_child(c);
+            else if (withoutFormulas)
+                c.remove_child("f");
+        }
+        // A row that only held the cell.
+        if (!row.first_child() && !row.attribute("ht") && !row.attribute("hidden"))
+            sheetData.remove_child(row);
+        row = next;
+    }
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw);
+    return QByteArray::fromStdString(out.str());
+}
+
+} // namespace
+
+class TestXlsx : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void newWorkbookHasOneEmptySheet();
+    void readsTheModel();
+    void readsTheModel_data();
+    void savesUneditedWorkbooksByteForByte();
+    void editedCellIsTheOnlyDifference();
+    void undoAndRedoRestoreCells();
+    void parsesCellInput();
+    void parsesCellInput_data();
+    void formatsValues();
+    void formatsValues_data();
+    void shiftsSharedFormulas();
+    void shiftsSharedFormulas_data();
+    void refusesOtherExtensions();
+    void failedSaveKeepsTheOriginal();
+    void saveKeepsPermissions();
+    void killedSaveLeavesTheOriginalIntact();
+    void rejectsBadInput();
+    void rejectsBadInput_data();
+    void ignoresAbsurdDimensions();
+
+private:
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+
+    QTemporaryDir m_folder;
+    // Name to file: the hand-made workbooks, LibreOffice's versions of them and a new
+    // workbook saved as it is.
+    std::map<QString, QString> m_corpus;
+};
+
+void TestXlsx::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    WriteAll(path("handmade1900.xlsx"), HandmadeXlsx());
+    WriteAll(path("handmade1904.xlsx"), HandmadeXlsx([](const QString& part, QByteArray& bytes) {
+        if (part == u"xl/workbook.xml")
+            bytes.replace("date1904=\"0\"", "date1904=\"1\"");
+    }));
+    WriteAll(path("new.xlsx"), Workbook().saveToXlsxData());
+    QDir().mkpath(path("lo"));
+    ConvertWithLibreOffice({path("handmade1900.xlsx"), path("handmade1904.xlsx")},
+                           QStringLiteral("xlsx:Calc MS Excel 2007 XML"), path("lo"), path("profile"));
+    for (const QString name : {"handmade1900", "handmade1904", "new"})
+        m_corpus[name] = path(name + ".xlsx");
+    for (const QString name : {"handmade1900", "handmade1904"})
+        m_corpus["libreoffice-" + name] = path("lo/" + name + ".xlsx");
+    for (const auto& [name, file] : m_corpus)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+}
+
+void TestXlsx::newWorkbookHasOneEmptySheet()
+{
+    Workbook workbook;
+    QCOMPARE(workbook.sheetCount(), 1);
+    QCOMPARE(workbook.sheet(0).name(), QStringLiteral("Sheet1"));
+    QVERIFY(workbook.sheet(0).usedRange().isEmpty());
+}
+
+void TestXlsx::readsTheModel_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("date");
+    // LibreOffice's headless conversion drops the view and with it the frozen pane.
+    QTest::addColumn<int>("frozenRows");
+    QTest::newRow("hand-made, 1900 dates") << "handmade1900" << false << "2024-01-31" << 1;
+    QTest::newRow("hand-made, 1904 dates") << "handmade1904" << true << "2028-02-01" << 1;
+    QTest::newRow("LibreOffice's, 1900 dates") << "libreoffice-handmade1900" << false << "2024-01-31" << 0;
+    QTest::newRow("LibreOffice's, 1904 dates") << "libreoffice-handmade1904" << true << "2028-02-01" << 0;
+}
+
+void TestXlsx::readsTheModel()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, date1904);
+    QFETCH(QString, date);
+    QFETCH(int, frozenRows);
+    Workbook workbook;
+    QSignalSpy reset(&workbook, &Workbook::workbookReset);
+    workbook.loadFromFile(m_corpus.at(file));
+    QCOMPARE(reset.count(), 1);
+
+    QCOMPARE(workbook.sheetCount(), 2);
+    QCOMPARE(workbook.sheet(1).name(), QStringLiteral("Dates"));
+    QCOMPARE(workbook.uses1904Dates(), date1904);
+    const Sheet& data = workbook.sheet(0);
+    QCOMPARE(data.usedRange(), (CellRange{0, 0, 6, 3}));
+    QCOMPARE(workbook.value(0, 1, 0), CellValue::fromText("Apples"));
+    QCOMPARE(workbook.value(0, 3, 1), CellValue::fromNumber(-3));
+    QCOMPARE(workbook.value(0, 4, 0), CellValue::fromBoolean(true));
+    QCOMPARE(workbook.value(0, 4, 1), CellValue::fromError(CellError::Div0));
+    QCOMPARE(workbook.displayText(0, 4, 2), QStringLiteral("12.50%"));
+    // The shared formula, expanded for each cell, with its cached value.
+    QCOMPARE(workbook.formula(0, 1, 2), QStringLiteral("B2*2"));
+    QCOMPARE(workbook.formula(0, 3, 2), QStringLiteral("B4*2"));
+    QCOMPARE(workbook.value(0, 3, 2), CellValue::fromNumber(-6));
+    QCOMPARE(workbook.cellInput(0, 4, 3), QStringLiteral("=\"x\"&A4"));
+    QCOMPARE(workbook.value(0, 4, 3), CellValue::fromText("xPlums"));
+    const RichText rich = workbook.richText(0, 5, 0);
+    QCOMPARE(rich.text, QStringLiteral("Rich text"));
+    QVERIFY(!rich.runs.empty());
+    QCOMPARE(rich.runs.back().start, 5);
+    QVERIFY(rich.runs.back().font.bold);
+
+    // Styles.
+    const CellFormat& header = workbook.cellFormat(0, 0, 0);
+    QVERIFY(workbook.fonts()[std::size_t(header.font)].bold);
+    QCOMPARE(workbook.fonts()[std::size_t(header.font)].color, QColor(Qt::red));
+    QCOMPARE(workbook.fills()[std::size_t(header.fill)].foreground, QColor(Qt::yellow));
+    QCOMPARE(workbook.borders()[std::size_t(header.border)].bottom.style, QStringLiteral("double"));
+    QCOMPARE(workbook.cellFormat(0, 5, 0).alignment.horizontal, Alignment::Horizontal::Center);
+    QVERIFY(workbook.cellFormat(0, 5, 0).alignment.wrapText);
+    QCOMPARE(workbook.displayText(1, 0, 0), date);
+    QCOMPARE(workbook.displayText(1, 0, 1), QStringLiteral("13:30"));
+
+    // Sheet layout.
+    QCOMPARE(qRound(data.columnWidth(0) * 10), 185);
+    QVERIFY(data.isColumnHidden(4));
+    QVERIFY(!data.isColumnHidden(3));
+    QCOMPARE(data.rowHeight(0), 20.0);
+    QVERIFY(data.isRowHidden(4));
+    QCOMPARE(data.frozenRows(), frozenRows);
+    QCOMPARE(data.frozenColumns(), 0);
+    QCOMPARE(data.mergedRanges(), (std::vector<CellRange>{{5, 0, 5, 2}}));
+    QVERIFY(data.mergedRangeAt(5, 1));
+    QCOMPARE(data.hyperlinks().size(), std::size_t(1));
+    QCOMPARE(data.hyperlinks()[0].target, QStringLiteral("https://example.com/plums"));
+    QCOMPARE(data.comments().size(), std::size_t(1));
+    QCOMPARE(data.comments()[0].text.text, QStringLiteral("Per kilo"));
+    QCOMPARE(workbook.definedNames().size(), std::size_t(1));
+    QCOMPARE(workbook.definedNames()[0].name, QStringLiteral("Prices"));
+}
+
+void TestXlsx::savesUneditedWorkbooksByteForByte()
+{
+    for (const auto& [name, file] : m_corpus) {
+        Workbook workbook;
+        workbook.loadFromFile(file);
+        const QString saved = path("unedited-" + name + ".xlsx");
+        workbook.saveToFile(saved);
+        QVERIFY2(ReadAll(saved) == ReadAll(file), qPrintable(name));
+    }
+}
+
+// Each edit is saved; LibreOffice then reads every sheet of the original and the edited
+// file, as shown and as formulas, and only the edited cell may differ. Inside the
+// container, only the edited sheet's part changes, and in it only the edited cell;
+// dropping the calculation chain (when a formula cell changed) touches its relationship
+// and content type.
+void TestXlsx::editedCellIsTheOnlyDifference()
+{
+    struct Edit {
+        QString file;
+        int sheet, row, column;
+        QString input;
+        std::set<QString> changedParts;
+        // Whether the cells that shared the edited cell's formula got their own.
+        bool sharedFormulasWrittenOut = false;
+    };
+    const QString dataSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    const std::set<QString> chainParts{dataSheet, QStringLiteral("xl/calcChain.xml"),
+                                       QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/_rels/workbook.xml.rels")};
+    const std::vector<Edit> edits{
+        {"handmade1900", 0, 1, 0, "Quinces", {dataSheet}},
+        {"handmade1904", 0, 1, 0, "Quinces", {dataSheet}},
+        {"libreoffice-handmade1900", 0, 1, 0, "Quinces", {dataSheet}},
+        {"libreoffice-handmade1904", 0, 1, 0, "Quinces", {dataSheet}},
+        {"new", 0, 0, 0, "Quinces", {dataSheet}},
+        // The first cell of a shared formula: the cells sharing it keep their formulas.
+        {"handmade1900", 0, 1, 2, "7", chainParts, true},
+        {"libreoffice-handmade1900", 0, 1, 2, "7", {dataSheet}}, // it writes no calculation chain
+        // A new cell between existing ones, and a new row.
+        {"handmade1900", 0, 2, 3, "=B3+1", {dataSheet}},
+        {"handmade1900", 1, 7, 1, "TRUE", {"xl/worksheets/sheet2.xml"}},
+    };
+    QStringList originals, edited;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const Edit& edit = edits[i];
+        const QString original = m_corpus.at(edit.file);
+        Workbook workbook;
+        workbook.loadFromFile(original);
+        workbook.setCellInput(edit.sheet, edit.row, edit.column, edit.input);
+        const QString saved = path(QStringLiteral("edit%1.xlsx").arg(i));
+        workbook.saveToFile(saved);
+        // The model reads its own file back.
+        Workbook reread;
+        reread.loadFromFile(saved);
+        QCOMPARE(reread.cellInput(edit.sheet, edit.row, edit.column), edit.input);
+
+        const auto before = ZipEntries(ReadAll(original)), after = ZipEntries(ReadAll(saved));
+        std::set<QString> changed;
+        for (const auto& [part, bytes] : before) {
+            if (!after.count(part) || after.at(part) != bytes)
+                changed.insert(part);
+        }
+        QCOMPARE(changed, edit.changedParts);
+        // Every workbook of the corpus keeps sheet N in "xl/worksheets/sheetN.xml".
+        const QString sheetPart = QStringLiteral("xl/worksheets/sheet%1.xml").arg(edit.sheet + 1);
+        const QString reference = CellReference(edit.row, edit.column);
+        QCOMPARE(SheetWithoutCell(after.at(sheetPart), reference, edit.sharedFormulasWrittenOut),
+                 SheetWithoutCell(before.at(sheetPart), reference, edit.sharedFormulasWrittenOut));
+
+        const QString copy = path(QStringLiteral("original%1.xlsx").arg(i));
+        QFile::copy(original, copy);
+        originals << copy;
+        edited << saved;
+    }
+    // Sheet by sheet, as shown and as formulas (filter options: separator, quote,
+    // UTF-8, from line 1, no column types, no language, quoted as text, detect special
+    // numbers, as shown, formulas, no trimming, all sheets).
+    for (const char* formulas : {"false", "true"}) {
+        const QString folder = path(QStringLiteral("csv-") + formulas);
+        QDir().mkpath(folder);
+        ConvertWithLibreOffice(originals + edited,
+                               QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,") + formulas + ",false,-1",
+                               folder, path("profile"));
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            const Edit& edit = edits[i];
+            std::set<QString> differing;
+            const QStringList sheets = QDir(folder).entryList({QStringLiteral("original%1-*.csv").arg(i)});
+            QVERIFY(!sheets.isEmpty());
+            for (const QString& sheetFile : sheets) {
+                const QString sheet = sheetFile.section(u'-', 1).chopped(4);
+                const auto cells = DifferingCells(sheet, QString::fromUtf8(ReadAll(folder + u'/' + sheetFile)),
+                                                  QString::fromUtf8(ReadAll(folder + QStringLiteral("/edit%1-").arg(i) + sheet + ".csv")));
+                differing.insert(cells.begin(), cells.end());
+            }
+            Workbook workbook;
+            workbook.loadFromFile(originals[qsizetype(i)]);
+            const QString cell = workbook.sheet(edit.sheet).name() + u'!' + CellReference(edit.row, edit.column);
+            QCOMPARE(differing, std::set<QString>{cell});
+        }
+    }
+}
+
+void TestXlsx::undoAndRedoRestoreCells()
+{
+    Workbook workbook;
+    workbook.loadFromFile(m_corpus.at("handmade1900"));
+    QSignalSpy changed(&workbook, &Workbook::cellsChanged);
+    workbook.setCellInput(0, 1, 0, QStringLiteral("=B2+1"));
+    QCOMPARE(workbook.formula(0, 1, 0), QStringLiteral("B2+1"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.last().at(1).value<CellRange>(), (CellRange{1, 0, 1, 0}));
+    workbook.setCellInput(0, 1, 0, QString());
+    QCOMPARE(workbook.value(0, 1, 0).type, CellType::Empty);
+
+    workbook.undoStack()->undo();
+    QCOMPARE(workbook.cellInput(0, 1, 0), QStringLiteral("=B2+1"));
+    workbook.undoStack()->undo();
+    QCOMPARE(workbook.value(0, 1, 0), CellValue::fromText("Apples"));
+    QVERIFY(workbook.undoStack()->isClean());
+    workbook.undoStack()->redo();
+    QCOMPARE(workbook.cellInput(0, 1, 0), QStringLiteral("=B2+1"));
+    QCOMPARE(changed.count(), 5);
+    // Undone back to the original, the saved cell reads as it was.
+    workbook.undoStack()->undo();
+    Workbook reread;
+    reread.loadFromXlsxData(workbook.saveToXlsxData(), QStringLiteral("undone.xlsx"));
+    QCOMPARE(reread.value(0, 1, 0), CellValue::fromText("Apples"));
+    QCOMPARE(reread.richText(0, 5, 0).text, QStringLiteral("Rich text"));
+}
+
+void TestXlsx::parsesCellInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("formula");
+    const int number = int(CellType::Number), text = int(CellType::Text), boolean = int(CellType::Boolean);
+    QTest::newRow("empty") << "" << int(CellType::Empty) << 0.0 << "" << "";
+    QTest::newRow("integer") << "12" << number << 12.0 << "" << "";
+    QTest::newRow("exponent") << " -1.5e3 " << number << -1500.0 << "" << "";
+    QTest::newRow("percent") << "12%" << number << 0.12 << "" << "";
+    QTest::newRow("grouped digits are text") << "1,000" << text << 0.0 << "1,000" << "";
+    QTest::newRow("infinity is text") << "inf" << text << 0.0 << "inf" << "";
+    QTest::newRow("boolean") << "true" << boolean << 1.0 << "" << "";
+    QTest::newRow("error") << "#N/A" << int(CellType::Error) << 0.0 << "" << "";
+    QTest::newRow("formula") << "=SUM(A1:A3)" << int(CellType::Empty) << 0.0 << "" << "SUM(A1:A3)";
+    QTest::newRow("lone equals sign") << "=" << text << 0.0 << "=" << "";
+    QTest::newRow("apostrophe") << "'12" << text << 0.0 << "12" << "";
+    QTest::newRow("text") << "Pears" << text << 0.0 << "Pears" << "";
+}
+
+void TestXlsx::parsesCellInput()
+{
+    QFETCH(QString, input);
+    QFETCH(int, type);
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(QString, formula);
+    CellValue value;
+    QString parsedFormula;
+    ParseCellInput(input, value, parsedFormula);
+    QCOMPARE(int(value.type), type);
+    QCOMPARE(value.number, number);
+    QCOMPARE(value.text, text);
+    QCOMPARE(parsedFormula, formula);
+    // What an editor shows reads back as the same value.
+    Workbook workbook;
+    workbook.setCellInput(0, 0, 0, input);
+    CellValue again;
+    ParseCellInput(workbook.cellInput(0, 0, 0), again, parsedFormula);
+    QCOMPARE(again, workbook.value(0, 0, 0));
+}
+
+void TestXlsx::formatsValues_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("General integer") << 1234567.0 << "General" << false << "1234567";
+    QTest::newRow("General fraction") << 1.0 / 3 << "General" << false << "0.3333333333";
+    QTest::newRow("General large") << 1.5e15 << "General" << false << "1.5E+15";
+    QTest::newRow("0") << 2.5 << BuiltinNumberFormatCode(1) << false << "3";
+    QTest::newRow("0.00") << -2.345 << BuiltinNumberFormatCode(2) << false << "-2.35";
+    QTest::newRow("#,##0") << 1234567.4 << BuiltinNumberFormatCode(3) << false << "1,234,567";
+    QTest::newRow("#,##0.00") << 1234.5 << BuiltinNumberFormatCode(4) << false << "1,234.50";
+    QTest::newRow("0%") << 0.256 << BuiltinNumberFormatCode(9) << false << "26%";
+    QTest::newRow("0.00%") << 0.125 << BuiltinNumberFormatCode(10) << false << "12.50%";
+    QTest::newRow("0.00E+00") << 12345.0 << BuiltinNumberFormatCode(11) << false << "1.23E+04";
+    QTest::newRow("# ?/?") << 1.5 << BuiltinNumberFormatCode(12) << false << "1 1/2";
+    QTest::newRow("m/d/yyyy") << 45322.0 << BuiltinNumberFormatCode(14) << false << "1/31/2024";
+    QTest::newRow("1904 system") << 45322.0 << BuiltinNumberFormatCode(14) << true << "2/1/2028";
+    QTest::newRow("before March 1900") << 59.0 << "yyyy-mm-dd" << false << "1900-02-28";
+    QTest::newRow("d-mmm-yy") << 45322.0 << BuiltinNumberFormatCode(15) << false << "31-Jan-24";
+    QTest::newRow("h:mm AM/PM") << 0.5625 << BuiltinNumberFormatCode(18) << false << "1:30 PM";
+    QTest::newRow("h:mm:ss") << 0.75001 << BuiltinNumberFormatCode(21) << false << "18:00:01";
+    QTest::newRow("m/d/yyyy h:mm") << 45322.25 << BuiltinNumberFormatCode(22) << false << "1/31/2024 6:00";
+    QTest::newRow("[h]:mm:ss") << 1.5 << BuiltinNumberFormatCode(46) << false << "36:00:00";
+    QTest::newRow("d/m/yyyy") << 45322.0 << "d/m/yyyy" << false << "31/1/2024";
+    QTest::newRow("negative section") << -5.0 << "0.0;(0.0)" << false << "(5.0)";
+    QTest::newRow("zero section") << 0.0 << "0;-0;\"none\"" << false << "none";
+    QTest::newRow("colour and literal") << 3.0 << "[Red]0\" kg\"" << false << "3 kg";
+    QTest::newRow("currency") << -12.5 << "$#,##0.00" << false << "$-12.50";
+    QTest::newRow("text format") << 42.0 << "@" << false << "42";
+    QTest::newRow("unknown code") << 42.0 << "[" << false << "42";
+}
+
+void TestXlsx::formatsValues()
+{
+    QFETCH(double, number);
+    QFETCH(QString, code);
+    QFETCH(bool, date1904);
+    QFETCH(QString, shown);
+    QCOMPARE(FormatCellValue(CellValue::fromNumber(number), code, date1904), shown);
+}
+
+void TestXlsx::shiftsSharedFormulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("shifted");
+    QTest::newRow("relative") << "B2*2" << 2 << 1 << "C4*2";
+    QTest::newRow("absolute parts") << "$B2+B$2+$B$2" << 1 << 1 << "$B3+C$2+$B$2";
+    QTest::newRow("range and function") << "SUM(A1:B2)+LOG10(A1)" << 1 << 0 << "SUM(A2:B3)+LOG10(A2)";
+    QTest::newRow("strings and sheet names") << "\"A1\"&'A1 x'!A1&Sheet2!B1" << 1 << 0 << "\"A1\"&'A1 x'!A2&Sheet2!B2";
+    QTest::newRow("off the sheet") << "A1" << -1 << 0 << "#REF!";
+}
+
+void TestXlsx::shiftsSharedFormulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, shifted);
+    QCOMPARE(ShiftFormulaReferences(formula, rows, columns), shifted);
+}
+
+void TestXlsx::refusesOtherExtensions()
+{
+    Workbook workbook;
+    for (const QString name : {"old.xls", "sheet.ods", "noextension"}) {
+        try {
+            workbook.saveToFile(path(name));
+            QFAIL("saved");
+        } catch (const LumoraError& error) {
+            QVERIFY2(error.message().startsWith(u"Unsupported spreadsheet file format ("), qPrintable(error.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(LumoraError, workbook.loadFromFile(path(name)));
+    }
+}
+
+void TestXlsx::failedSaveKeepsTheOriginal()
+{
+    Workbook workbook;
+    workbook.loadFromFile(m_corpus.at("handmade1900"));
+    workbook.setCellInput(0, 0, 0, QStringLiteral("changed"));
+    // A folder in place of the file, and a file in a folder that does not exist.
+    QDir().mkpath(path("folder.xlsx"));
+    for (const QString& target : QStringList{path("folder.xlsx"), path("missing/book.xlsx")}) {
+        try {
+            workbook.saveToFile(target);
+            QFAIL("saved");
+        } catch (const LumoraError& error) {
+            QVERIFY2(error.message().contains(target), qPrintable(error.message()));
+        }
+    }
+    QVERIFY(QFileInfo(path("folder.xlsx")).isDir());
+    QVERIFY(!workbook.undoStack()->isClean());
+}
+
+void TestXlsx::saveKeepsPermissions()
+{
+    const QString target = path("permissions.xlsx");
+    QFile::copy(m_corpus.at("handmade1900"), target);
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile::setPermissions(target, permissions);
+    Workbook workbook;
+    workbook.loadFromFile(target);
+    workbook.setCellInput(0, 0, 0, QStringLiteral("changed"));
+    workbook.saveToFile(target);
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                          | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(target) & everyone, permissions);
+    QVERIFY(workbook.undoStack()->isClean());
+}
+
+// A helper saves over a large workbook and is killed at a random moment of the save:
+// the file is then either the old workbook or the completely saved new one.
+void TestXlsx::killedSaveLeavesTheOriginalIntact()
+{
+    const QString target = path("killed.xlsx");
+    const QByteArray original = GeneratedXlsx(60000);
+    for (int round = 0; round < 8; ++round) {
+        WriteAll(target, original);
+        QProcess helper;
+        helper.start(QStringLiteral(XLSX_HELPER), {QStringLiteral("edit-save"), target});
+        QVERIFY(helper.waitForReadyRead(60000));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(50 + round * 100)));
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        helper.waitForFinished();
+        const QByteArray bytes = ReadAll(target);
+        if (bytes == original)
+            continue;
+        Workbook workbook;
+        workbook.loadFromXlsxData(bytes, target);
+        QCOMPARE(workbook.value(0, 0, 0), CellValue::fromText("edited"));
+        QCOMPARE(workbook.value(0, 59999, 1), CellValue::fromNumber(59999 * 1.25 + 1.25));
+    }
+}
+
+void TestXlsx::rejectsBadInput_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("reason");
+    const QByteArray handmade = HandmadeXlsx();
+    const auto replaced = [&](const QString& part, const QByteArray& from, const QByteArray& to) {
+        return HandmadeXlsx([&](const QString& name, QByteArray& bytes) {
+            if (name == part)
+                bytes.replace(from, to);
+        });
+    };
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("empty file") << QByteArray() << "not a zip archive";
+    QTest::newRow("text") << QByteArray("Item,Price\nApples,1.5\n") << "not a zip archive";
+    QTest::newRow("truncated zip") << handmade.left(handmade.size() / 2) << "not a zip archive";
+    QByteArray corrupted = handmade;
+    corrupted[handmade.indexOf("xl/worksheets/sheet1.xml") + 60] ^= 0x55;
+    QTest::newRow("damaged entry") << corrupted << "damaged";
+    QTest::newRow("zip without a workbook")
+        << ReplaceZipParts({}, {{QStringLiteral("readme.txt"), "hello"}}) << "names no workbook part";
+    QTest::newRow("not a spreadsheet") << replaced("xl/workbook.xml", "workbook", "document") << "not a workbook";
+    QTest::newRow("malformed sheet") << replaced(sheet, "</sheetData>", "</sheetDat>") << "not well-formed XML";
+    QTest::newRow("missing sheet part") << replaced("xl/_rels/workbook.xml.rels", "sheet2.xml", "sheet9.xml")
+                                       << "part of the sheet \"Dates\" is missing";
+    QTest::newRow("reference beyond the last row") << replaced(sheet, "r=\"B2\"", "r=\"XFD1048577\"") << "XFD1048577";
+    QTest::newRow("row number of a billion") << replaced(sheet, "<row r=\"7\"", "<row r=\"1000000000\"") << "row number";
+    QTest::newRow("column range beyond the sheet") << replaced(sheet, "max=\"3\"", "max=\"99999\"") << "column range";
+    QTest::newRow("missing shared string") << replaced(sheet, "<v>4</v>", "<v>400</v>") << "shared string 400";
+    QTest::newRow("bomb") << replaced(sheet, "<sheetData>", "<sheetData>" + QByteArray(70 * 1024 * 1024, ' '))
+                          << "too large when uncompressed";
+}
+
+void TestXlsx::rejectsBadInput()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, reason);
+    const QString file = path("bad.xlsx");
+    WriteAll(file, data);
+    Workbook workbook;
+    workbook.setCellInput(0, 0, 0, QStringLiteral("kept"));
+    try {
+        workbook.loadFromFile(file);
+        QFAIL("loaded");
+    } catch (const LumoraError& error) {
+        QVERIFY2(error.message().startsWith("Cannot open the workbook \"" + file + "\". "), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    QCOMPARE(workbook.value(0, 0, 0), CellValue::fromText("kept"));
+}
+
+// A stated dimension is only a hint: a billion rows allocates nothing.
+void TestXlsx::ignoresAbsurdDimensions()
+{
+    Workbook workbook;
+    workbook.loadFromXlsxData(HandmadeXlsx([](const QString& part, QByteArray& bytes) {
+        if (part == u"xl/worksheets/sheet1.xml")
+            bytes.replace("<dimension ref=\"A1:E7\"/>", "<dimension ref=\"A1:XFD1000000000\"/>");
+    }), QStringLiteral("dimension.xlsx"));
+    QCOMPARE(workbook.sheet(0).usedRange(), (CellRange{0, 0, 6, 3}));
+}
+
+QTEST_GUILESS_MAIN(TestXlsx)
+#include "tst_xlsx.moc"
