@@ -132,6 +132,13 @@ private:
     void WireDocumentPages();
     void HandOverVideo(const QString& path);
     void HandOverPdf(const QString& path);
+    void HandOverSpreadsheet(const QString& path);
+    void PageControl_MainChange(QWidget* sender);
+    bool MayLeaveSpreadsheet();
+    void ToolButton_BackExcelClick(QWidget* sender);
+    void ToolButton_SaveExcelClick(QWidget* sender);
+    void dxSpreadSheet_ExcelEdited(QWidget* sender);
+    void Label_ExcelFormDblClick(QWidget* sender);
     void ToolButton_BackPDFClick(QWidget* sender);
     void ToolButton_OpenAsPDFClick(QWidget* sender);
     void ToolButton_BackVideoClick(QWidget* sender);

@@ -96,6 +96,8 @@ void TMainFrm::DimUnselectedEntries()
 // reordering of the account bot has done to the rows.
 void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
 {
+    if (!MayLeaveSpreadsheet())
+        return;
     const std::optional<int> row = RowNumberFromName(sender->objectName());
     if (!row || *row > g_OtherFolders.size())
         return;
@@ -139,6 +141,8 @@ void TMainFrm::Label_BotContent1Click(QWidget* sender)
         HandOverVideo(target);
     } else if (extension == u".pdf") {
         HandOverPdf(target);
+    } else if (extension == u".xlsx") {
+        HandOverSpreadsheet(target);
     } else {
         m_seams.shell.open(target);
     }

@@ -3,8 +3,12 @@
 #include "app/MainFrmU.h"
 
 #include "platform/FolderListing.h"
+#include "dialogs/ExcelFrmU.h"
 #include "platform/PdfViewer.h"
+#include "platform/spreadsheet/FormulaBar.h"
+#include "platform/spreadsheet/SpreadSheet.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -22,6 +26,13 @@ void TMainFrm::WireDocumentPages()
 {
     WireButton("ToolButton_BackPDF", &TMainFrm::ToolButton_BackPDFClick);
     WireButton("ToolButton_OpenAsPDF", &TMainFrm::ToolButton_OpenAsPDFClick);
+    WireButton("ToolButton_BackExcel", &TMainFrm::ToolButton_BackExcelClick);
+    WireButton("ToolButton_SaveExcel", &TMainFrm::ToolButton_SaveExcelClick);
+    WireEvents(control<QWidget>("Label_ExcelForm"), {.doubleClick = &TMainFrm::Label_ExcelFormDblClick});
+    auto* sheet = control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel");
+    control<spreadsheet::FormulaBar>("dxSpreadSheetFormulaBar_Excel")->setGrid(sheet->grid());
+    connect(sheet, &spreadsheet::SpreadSheet::cellEdited, this,
+            [this, sheet] { Guarded([this, sheet] { dxSpreadSheet_ExcelEdited(sheet); }); });
     WireButton("ToolButton_BackVideo", &TMainFrm::ToolButton_BackVideoClick);
     WireButton("ToolButton_OpenAsVideo", &TMainFrm::ToolButton_OpenAsVideoClick);
 }
@@ -46,6 +57,73 @@ void TMainFrm::ToolButton_BackPDFClick(QWidget*)
 void TMainFrm::ToolButton_OpenAsPDFClick(QWidget*)
 {
     m_seams.shell.open(CurrentPdfFile);
+}
+
+// A workbook that cannot be loaded leaves the page and the current file as they were.
+void TMainFrm::HandOverSpreadsheet(const QString& path)
+{
+    ReturnPageIndex = ActivePageIndex();
+    auto* sheet = control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel");
+    sheet->loadFromFile(path);
+    CurrentExcelFile = path;
+    sheet->setSheetTabsVisible(false);
+    control<QLabel>("Label_ExcelName")->setText(BaseName(path));
+    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Excelz"));
+}
+
+// Before anything leaves the spreadsheet page: an edited workbook is saved, discarded or
+// kept (Cancel, or a failed save: SpreadsheetModified then stays set and the caller
+// stays). Whatever does not end in Cancel forgets the current workbook.
+void TMainFrm::PageControl_MainChange(QWidget*)
+{
+    if (SpreadsheetModified) {
+        const MessageButton answer = m_seams.messageBoxes.show(
+            this, QStringLiteral("Confirm"),
+            QStringLiteral("Want to save your changes to '%1'").arg(LastPathComponent(CurrentExcelFile)),
+            MessageIcon::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
+        if (answer == MessageButton::Cancel) {
+            control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Excelz"));
+            return;
+        }
+        if (answer == MessageButton::Yes)
+            control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel")->saveToFile(CurrentExcelFile);
+    }
+    CurrentExcelFile.clear();
+    SpreadsheetModified = false;
+}
+
+// Runs the unsaved-changes check; whether the caller may go on.
+bool TMainFrm::MayLeaveSpreadsheet()
+{
+    PageControl_MainChange(this);
+    return !SpreadsheetModified;
+}
+
+void TMainFrm::ToolButton_BackExcelClick(QWidget*)
+{
+    if (MayLeaveSpreadsheet())
+        ShowPage(ReturnPageIndex);
+}
+
+void TMainFrm::ToolButton_SaveExcelClick(QWidget*)
+{
+    control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel")->saveToFile(CurrentExcelFile);
+}
+
+void TMainFrm::dxSpreadSheet_ExcelEdited(QWidget*)
+{
+    SpreadsheetModified = true;
+}
+
+// The workbook opens in the spreadsheet window as stored on disk, whatever the answer
+// to the unsaved-changes question; the main window shows the welcome page meanwhile.
+void TMainFrm::Label_ExcelFormDblClick(QWidget*)
+{
+    const QString file = CurrentExcelFile;
+    PageControl_MainChange(this);
+    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Welcome"));
+    QCoreApplication::processEvents();
+    TExcelFrm::Open(file);
 }
 
 // A video opens in the user's player; the page in front stays.

@@ -3,6 +3,8 @@
 #include "platform/DockLayout.h"
 #include "platform/ElidingLabel.h"
 #include "platform/PdfViewer.h"
+#include "platform/spreadsheet/FormulaBar.h"
+#include "platform/spreadsheet/SpreadSheet.h"
 #include "resources/MainFrmDesign.h"
 
 #include <QFrame>
@@ -18,10 +20,10 @@
 
 namespace {
 
-QFont TahomaBold8Font()
+QFont Tahoma8Font(bool bold)
 {
     QFont font(QStringLiteral("Tahoma"), 8);
-    font.setBold(true);
+    font.setBold(bold);
     return font;
 }
 
@@ -120,6 +122,12 @@ QWidget* CreateControl(const ControlDesign& design)
     }
     case ControlKind::ValueList: return CreateValueList();
     case ControlKind::PdfViewer: return new PdfViewer;
+    case ControlKind::FormulaBar: return new spreadsheet::FormulaBar;
+    case ControlKind::SpreadSheet: {
+        auto* sheet = new spreadsheet::SpreadSheet;
+        sheet->setSheetTabsVisible(false);
+        return sheet;
+    }
     case ControlKind::Panel:
     case ControlKind::Page: break;
     }
@@ -138,8 +146,8 @@ void ApplyFlags(QWidget* widget, unsigned flags)
         widget->setCursor(Qt::PointingHandCursor);
     if (flags & RightToLeft)
         widget->setLayoutDirection(Qt::RightToLeft);
-    if (flags & TahomaBold8)
-        widget->setFont(TahomaBold8Font());
+    if (flags & (TahomaBold8 | Tahoma8))
+        widget->setFont(Tahoma8Font(flags & TahomaBold8));
     if (flags & RedOnYellow) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Window, Qt::red);

@@ -45,6 +45,8 @@ bool TMainFrm::TutorialsShown() const
 
 void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
 {
+    if (!MayLeaveSpreadsheet())
+        return;
     SelectedButtonName = QStringLiteral("Panel_Btn_Tutoial");
     SetContentTitle(control<QLabel>("Label_HowToUse")->text());
     CollapseUsageHint();

@@ -155,9 +155,13 @@ std::vector<ControlDesign> BuildControls()
     AddDocumentBar(c, "Page_Excelz", "Panel_ExcelTop", "ToolBar_BackExcel", "ToolButton_BackExcel",
                    "Label_ExcelName", "Excel File name", "ToolBar_SaveExcel", "ToolButton_SaveExcel",
                    "Save", 1, 9, 0);
+    c.push_back({.name = "dxSpreadSheetFormulaBar_Excel", .kind = FormulaBar, .parent = "Page_Excelz",
+                 .dock = Top, .extent = 21, .margins = {14, 8, 15, 3}});
     c.push_back({.name = "Label_ExcelForm", .kind = Label, .parent = "Page_Excelz", .dock = Bottom, .extent = 13});
     c.push_back({.name = "Bevel_ExcelSheat", .kind = Bevel, .parent = "Page_Excelz", .dock = Fill,
                  .margins = {14, 1, 14, 14}});
+    c.push_back({.name = "dxSpreadSheet_Excel", .kind = SpreadSheet, .parent = "Page_Excelz", .dock = Fill,
+                 .margins = {16, 3, 16, 0}, .flags = Tahoma8});
     AddDocumentBar(c, "Page_PDF", "Panel_PDFTop", "ToolBar_BackPDF", "ToolButton_BackPDF", "Label_PDFName",
                    "PDF File name", "ToolBar_OpenAsPDF", "ToolButton_OpenAsPDF", "Open", 3, 13, FlatButtons);
     c.push_back({.name = "dxPDFViewer_PDF", .kind = PdfViewer, .parent = "Page_PDF", .dock = Fill,

@@ -30,6 +30,8 @@ enum class ControlKind {
     Bevel,       // a lowered frame line
     ValueList,   // the two-column settings table
     PdfViewer,   // the PDF viewer with its navigation pane
+    FormulaBar,  // the active cell's content above a sheet
+    SpreadSheet, // a workbook's sheet
 };
 
 // Property flags of a control.
@@ -47,6 +49,7 @@ enum ControlFlag : unsigned {
     TahomaBold8 = 1u << 10,   // its own bold 8-point "Tahoma" font
     RedOnYellow = 1u << 11,   // the "Outdated" marker: yellow text on red
     FlatButtons = 1u << 12,   // a tool bar with flat buttons
+    Tahoma8 = 1u << 13,       // its own regular 8-point "Tahoma" font
 };
 
 struct ControlDesign {

@@ -3,11 +3,15 @@
 #include "package/LumoraLangZ.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
+#include "platform/spreadsheet/SheetGrid.h"
+#include "platform/spreadsheet/SpreadSheet.h"
+#include "dialogs/ExcelFrmU.h"
 
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +28,24 @@ QStringList Names(const QStringList& paths)
 void Click(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+void WriteWorkbook(const QString& path, const QString& a1)
+{
+    spreadsheet::Workbook workbook;
+    workbook.setCellInput(0, 0, 0, a1);
+    workbook.saveToFile(path);
+}
+
+// Types `text` into cell A1 of the sheet and commits it, as a user would.
+void EditFirstCell(spreadsheet::SpreadSheet* sheet, const QString& text)
+{
+    spreadsheet::SheetGrid* grid = sheet->grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 void WritePdf(const QString& path)
@@ -271,6 +293,54 @@ private slots:
         QCOMPARE(window->findChild<QLabel*>("Label_PDFName")->text(), QStringLiteral("Setup.Guide"));
         Click(window->findChild<QWidget*>("ToolButton_BackPDF"));
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Botz"));
+    }
+
+    // Edit, Save, Back: the question still comes, naming the file with its extension;
+    // Cancel keeps the page and the edit; No forgets them and the double-click then
+    // opens the file as stored.
+    void anEditedWorkbookAsksBeforeItIsLeft()
+    {
+        WritePackage(m_dir->path(), {"Bots/Sheets/run.zbs"});
+        WriteWorkbook(root() + "Bots/Sheets/Data.xlsx", "1");
+        const auto window = OpenWindow(m_dir->path(), m_test);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        ClickBot(*window, "Sheets");
+        ClickSlot(*window, "Data");
+        QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Excelz"));
+        QCOMPARE(window->findChild<QLabel*>("Label_ExcelName")->text(), QStringLiteral("Data"));
+        auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
+        QVERIFY(!sheet->sheetTabsVisible());
+
+        EditFirstCell(sheet, "7");
+        QVERIFY(SpreadsheetModified);
+        Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
+        QVERIFY(SpreadsheetModified);
+        m_test.boxes.answers.enqueue(MessageButton::Cancel);
+        Click(window->findChild<QWidget*>("ToolButton_BackExcel"));
+        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test.boxes.shown[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(m_test.boxes.shown[0].text, QStringLiteral("Want to save your changes to 'Data.xlsx'"));
+        QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Excelz"));
+
+        EditFirstCell(sheet, "9");
+        m_test.boxes.answers.enqueue(MessageButton::No);
+        // The spreadsheet window is modal: a timer looks at it and closes it.
+        QString shownInWindow;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* excel = qobject_cast<TExcelFrm*>(QApplication::activeModalWidget())) {
+                shownInWindow = excel->windowTitle() + '|' + excel->sheet()->workbook().cellInput(0, 0, 0);
+                excel->close();
+            }
+        });
+        closer.start(10);
+        QTest::mouseDClick(window->findChild<QWidget*>("Label_ExcelForm"), Qt::LeftButton);
+        closer.stop();
+        QCOMPARE(shownInWindow, root() + "Bots/Sheets/Data.xlsx|7");
+        QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Welcome"));
+        QVERIFY(!SpreadsheetModified);
+        QVERIFY(CurrentExcelFile.isEmpty());
     }
 
     void tutorialsComeFromTheLinksFile()
