@@ -122,7 +122,12 @@ QWidget* CreateControl(const ControlDesign& design)
     }
     case ControlKind::ValueList: return CreateValueList();
     case ControlKind::PdfViewer: return new PdfViewer;
-    case ControlKind::FormulaBar: return new spreadsheet::FormulaBar;
+    case ControlKind::FormulaBar: {
+        // The page's strip shows the content only, without the name box.
+        auto* bar = new spreadsheet::FormulaBar;
+        bar->setNameBoxVisible(false);
+        return bar;
+    }
     case ControlKind::SpreadSheet: {
         auto* sheet = new spreadsheet::SpreadSheet;
         sheet->setSheetTabsVisible(false);

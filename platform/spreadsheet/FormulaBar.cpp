@@ -47,6 +47,11 @@ void FormulaBar::setGrid(SheetGrid* grid)
     showCurrentCell();
 }
 
+void FormulaBar::setNameBoxVisible(bool visible)
+{
+    m_reference->setVisible(visible);
+}
+
 QString FormulaBar::cellReference() const
 {
     return m_reference->text();

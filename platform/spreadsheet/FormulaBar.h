@@ -24,6 +24,9 @@ public:
     void setGrid(SheetGrid* grid);
     SheetGrid* grid() const { return m_grid; }
 
+    // The box with the active cell's reference, left of the content; shown unless hidden.
+    void setNameBoxVisible(bool visible);
+
     // What the bar shows: the active cell's reference ("B3") and its content.
     QString cellReference() const;
     QString text() const;
