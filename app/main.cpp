@@ -41,8 +41,14 @@ int main(int argc, char* argv[])
     RegistryStore registry;
     int exitCode = 0;
     {
-        auto mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry}, executablePath);
-        QuitSignals quitSignals([&mainFrm] { mainFrm->close(); });
+        // Installed before the window is made: a signal that arrives meanwhile is handled
+        // once the event loop runs, when the window exists.
+        std::unique_ptr<TMainFrm> mainFrm;
+        QuitSignals quitSignals([&mainFrm] {
+            if (mainFrm)
+                mainFrm->close();
+        });
+        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry}, executablePath);
         mainFrm->show();
         exitCode = QApplication::exec();
     }

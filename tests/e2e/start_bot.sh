@@ -11,7 +11,8 @@ config=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
 rm -f "$engine_log" "$debug_log"
 
-XDG_CONFIG_HOME=$config "$package/Lumora" -Debug &
+# Leaks are the window tests' business; the sanitizers' leak check would only slow this down.
+XDG_CONFIG_HOME=$config ASAN_OPTIONS=detect_leaks=0 "$package/Lumora" -Debug &
 pid=$!
 
 wait_for() { # wait_for <what> <command...>

@@ -38,6 +38,9 @@ int RunUntil(const QString& launcher, const QStringList& arguments,
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", configHome);
+    // The launcher's leaks are checked in-process by the window tests; checking them here
+    // too would slow its start-up under the sanitizers by seconds.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(launcher, arguments);
