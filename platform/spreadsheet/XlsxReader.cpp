@@ -12,15 +12,22 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace spreadsheet {
 
 namespace {
 
-// Numbers and references as the file writes them, read without converting to QString.
+// Numbers and references as the file writes them, read without converting to QString;
+// a missing attribute (nullptr) reads as empty.
 double ToDouble(const char* text, bool* ok = nullptr)
 {
     double value = 0;
+    if (!text)
+        text = "";
     while (*text == ' ')
         ++text;
     if (*text == '+')
@@ -36,17 +43,23 @@ double ToDouble(const char* text, bool* ok = nullptr)
 int ToInt(const char* text, int fallback)
 {
     int value = 0;
+    if (!text)
+        return fallback;
     const char* end = text + std::strlen(text);
     const auto [at, error] = std::from_chars(text, end, value);
     return error == std::errc() && at != text ? value : fallback;
 }
 
+bool ToBool(const char* value, bool fallback)
+{
+    if (!value)
+        return fallback;
+    return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+}
+
 bool ToBool(const pugi::xml_attribute& attribute, bool fallback)
 {
-    if (!attribute)
-        return fallback;
-    const char* value = attribute.value();
-    return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+    return ToBool(attribute ? attribute.value() : nullptr, fallback);
 }
 
 // A boolean font property such as <b/>, <b val="0"/>.
@@ -311,31 +324,89 @@ private:
 
     // ---- Text ----
 
-    // <si>, <is>, a comment's <text>: plain <t> or runs <r><rPr/><t/></r>; phonetic
-    // guides (<rPh>) are not part of the text.
-    RichText richText(const pugi::xml_node& node) const
-    {
-        RichText text;
-        for (pugi::xml_node child : node.children()) {
-            if (Is(child, "t")) {
-                text.text += ToQString(child.child_value());
-            } else if (Is(child, "r")) {
-                const QString run = ToQString(Child(child, "t").child_value());
-                if (const pugi::xml_node properties = Child(child, "rPr"))
-                    text.runs.push_back({int(text.text.size()), int(run.size()), font(properties)});
-                text.text += run;
+    // The text of <si>, <is> or a comment's <text> as a stream gives it: plain <t> or runs
+    // <r><rPr/><t/></r>; phonetic guides (<rPh>) are not part of the text. It is given
+    // the elements inside that one, `depth` 0 for its children.
+    class RichTextReader {
+    public:
+        explicit RichTextReader(const Parser& parser) : m_parser(parser) {}
+
+        // Whether the element's text is wanted.
+        bool start(std::string_view name, const char** attributes, int depth)
+        {
+            if (depth == 0 && name == "r") {
+                m_inRun = true;
+                m_runText.clear();
+                m_runProperties = {};
+            } else if (depth == 1 && m_inRun && name == "rPr") {
+                // The properties are those of a font: read as one, from a tree of them.
+                m_document.reset();
+                m_runProperties = m_document.append_child("rPr");
+            } else if (depth == 2 && m_runProperties) {
+                pugi::xml_node property = m_runProperties.append_child(std::string(name).c_str());
+                for (; *attributes; attributes += 2)
+                    property.append_attribute(LocalName(attributes[0])).set_value(attributes[1]);
+            }
+            return name == "t" && (depth == 0 || (depth == 1 && m_inRun));
+        }
+
+        void end(std::string_view name, int depth, const std::string& text)
+        {
+            if (depth == 0 && name == "t") {
+                m_text.text += QString::fromStdString(text);
+            } else if (depth == 1 && m_inRun && name == "t") {
+                m_runText = QString::fromStdString(text);
+            } else if (depth == 0 && name == "r") {
+                if (m_runProperties)
+                    m_text.runs.push_back({int(m_text.text.size()), int(m_runText.size()), m_parser.font(m_runProperties)});
+                m_text.text += m_runText;
+                m_inRun = false;
+                m_runProperties = {};
             }
         }
-        return text;
-    }
+
+        RichText take() { return std::exchange(m_text, {}); }
+
+    private:
+        const Parser& m_parser;
+        RichText m_text;
+        bool m_inRun = false;
+        QString m_runText;
+        pugi::xml_document m_document;
+        pugi::xml_node m_runProperties;
+    };
+
+    // <sst><si>...</si>...</sst>
+    class SharedStringsReader final : public XmlStream {
+    public:
+        explicit SharedStringsReader(Parser& parser) : m_parser(parser), m_text(parser) {}
+
+    private:
+        void startElement(std::string_view name, const char** attributes, int depth) override
+        {
+            if (depth == 1)
+                m_inString = name == "si";
+            else if (m_inString && m_text.start(name, attributes, depth - 2))
+                captureText();
+        }
+        void endElement(std::string_view name, int depth) override
+        {
+            if (depth > 1 && m_inString) {
+                m_text.end(name, depth - 2, text());
+            } else if (depth == 1 && m_inString) {
+                m_parser.m_content.strings.push_back(m_text.take());
+                m_inString = false;
+            }
+        }
+
+        Parser& m_parser;
+        RichTextReader m_text;
+        bool m_inString = false;
+    };
 
     void readSharedStrings(const QString& part)
     {
-        const XmlPart strings(m_zip, part);
-        for (pugi::xml_node node : strings.root().children()) {
-            if (Is(node, "si"))
-                m_content.strings.push_back(richText(node));
-        }
+        SharedStringsReader(*this).read(m_zip, part);
         m_content.fileStringCount = std::uint32_t(m_content.strings.size());
     }
 
@@ -361,66 +432,297 @@ private:
         m_content.sheets.push_back(std::move(sheet));
     }
 
-    void readWorksheet(Sheet& sheet)
-    {
-        const XmlPart part(m_zip, sheet.m_partName, XmlPart::ReadOptions | pugi::parse_embed_pcdata);
-        const pugi::xml_node root = part.root();
-        const std::vector<Relationship> relationships = ReadRelationships(m_zip, sheet.m_partName);
-
-        const pugi::xml_node view = Child(Child(root, "sheetViews"), "sheetView");
-        sheet.m_showGridLines = ToBool(view.attribute("showGridLines"), true);
-        const pugi::xml_node pane = Child(view, "pane");
-        if (std::strncmp(pane.attribute("state").value(), "frozen", 6) == 0) {
-            sheet.m_frozenColumns = std::clamp(int(ToDouble(pane.attribute("xSplit").value())), 0, MaxColumns);
-            sheet.m_frozenRows = std::clamp(int(ToDouble(pane.attribute("ySplit").value())), 0, MaxRows);
+    // A worksheet part: its views, column and row properties, cells, merges and links,
+    // at the depths the part has them (<worksheet><sheetData><row><c><v>).
+    class WorksheetReader final : public XmlStream {
+    public:
+        WorksheetReader(Parser& parser, Sheet& sheet, const std::vector<Relationship>& relationships)
+            : m_parser(parser), m_sheet(sheet), m_relationships(relationships), m_inlineText(parser)
+        {
         }
-        const pugi::xml_node format = Child(root, "sheetFormatPr");
-        if (const pugi::xml_attribute width = format.attribute("defaultColWidth"))
-            sheet.m_defaultColumnWidth = std::clamp(ToDouble(width.value()), 0.0, 255.0);
-        else if (const pugi::xml_attribute base = format.attribute("baseColWidth"))
-            sheet.m_defaultColumnWidth = std::clamp(ToDouble(base.value()), 0.0, 255.0) + 0.71;
-        if (const pugi::xml_attribute height = format.attribute("defaultRowHeight"))
-            sheet.m_defaultRowHeight = std::clamp(ToDouble(height.value()), 0.0, 409.0);
 
-        for (pugi::xml_node node : Child(root, "cols").children()) {
-            if (!Is(node, "col"))
-                continue;
+        // Rows and cells the file lists out of order are sorted once it has been read.
+        bool sorted() const { return m_sorted; }
+
+    private:
+        void startElement(std::string_view name, const char** attributes, int depth) override
+        {
+            if (depth == 1) {
+                m_section = name == "sheetData"    ? Section::SheetData
+                            : name == "sheetViews" ? Section::SheetViews
+                            : name == "cols"       ? Section::Columns
+                            : name == "mergeCells" ? Section::MergeCells
+                            : name == "hyperlinks" ? Section::Hyperlinks
+                                                   : Section::Other;
+                if (name == "sheetFormatPr")
+                    readFormat(attributes);
+            } else if (m_section == Section::SheetData) {
+                if (depth == 2 && name == "row")
+                    startRow(attributes);
+                else if (depth == 3 && name == "c" && m_inRow)
+                    startCell(attributes);
+                else if (depth >= 4 && m_inCell)
+                    startInCell(name, attributes, depth);
+            } else if (depth == 2 && m_section == Section::SheetViews && name == "sheetView") {
+                m_inFirstView = !m_viewRead;
+                if (m_inFirstView)
+                    m_sheet.m_showGridLines = ToBool(Value(attributes, "showGridLines"), true);
+            } else if (depth == 3 && m_inFirstView && name == "pane") {
+                readPane(attributes);
+            } else if (depth == 2 && m_section == Section::Columns && name == "col") {
+                readColumns(attributes);
+            } else if (depth == 2 && m_section == Section::MergeCells && name == "mergeCell") {
+                CellRange range;
+                if (ParseRangeReference(ToQString(Value(attributes, "ref")), range))
+                    m_sheet.m_merges.push_back(range);
+            } else if (depth == 2 && m_section == Section::Hyperlinks && name == "hyperlink") {
+                readHyperlink(attributes);
+            }
+        }
+
+        void endElement(std::string_view name, int depth) override
+        {
+            if (depth == 1) {
+                m_section = Section::Other;
+            } else if (m_section == Section::SheetData) {
+                if (depth == 2 && m_inRow)
+                    endRow();
+                else if (depth == 3 && m_inCell)
+                    endCell();
+                else if (depth >= 4 && m_inCell)
+                    endInCell(name, depth);
+            } else if (depth == 2 && m_inFirstView) {
+                m_inFirstView = false;
+                m_viewRead = true;
+            }
+        }
+
+        void readFormat(const char** attributes)
+        {
+            if (const char* width = Value(attributes, "defaultColWidth"))
+                m_sheet.m_defaultColumnWidth = std::clamp(ToDouble(width), 0.0, 255.0);
+            else if (const char* base = Value(attributes, "baseColWidth"))
+                m_sheet.m_defaultColumnWidth = std::clamp(ToDouble(base), 0.0, 255.0) + 0.71;
+            if (const char* height = Value(attributes, "defaultRowHeight"))
+                m_sheet.m_defaultRowHeight = std::clamp(ToDouble(height), 0.0, 409.0);
+        }
+
+        void readPane(const char** attributes)
+        {
+            const char* state = Value(attributes, "state");
+            if (state && std::strncmp(state, "frozen", 6) == 0) {
+                m_sheet.m_frozenColumns = std::clamp(int(ToDouble(Value(attributes, "xSplit"))), 0, MaxColumns);
+                m_sheet.m_frozenRows = std::clamp(int(ToDouble(Value(attributes, "ySplit"))), 0, MaxRows);
+            }
+        }
+
+        void readColumns(const char** attributes)
+        {
+            const char* min = Value(attributes, "min");
+            const char* max = Value(attributes, "max");
             ColumnSpan span;
-            span.first = ToInt(node.attribute("min").value(), 0) - 1;
-            span.last = ToInt(node.attribute("max").value(), 0) - 1;
+            span.first = ToInt(min, 0) - 1;
+            span.last = ToInt(max, 0) - 1;
             if (span.first < 0 || span.last < span.first || span.last >= MaxColumns)
-                throw badPart(sheet, QObject::tr("a column range %1-%2 outside the sheet")
-                                         .arg(node.attribute("min").value(), node.attribute("max").value()));
-            if (node.attribute("width"))
-                span.width = std::clamp(ToDouble(node.attribute("width").value()), 0.0, 255.0);
-            span.hidden = ToBool(node.attribute("hidden"), false);
-            span.format = cellFormatIndex(node.attribute("style"));
-            sheet.m_columns.push_back(span);
+                throw m_parser.badPart(m_sheet, QObject::tr("a column range %1-%2 outside the sheet")
+                                                    .arg(ToQString(min), ToQString(max)));
+            if (const char* width = Value(attributes, "width"))
+                span.width = std::clamp(ToDouble(width), 0.0, 255.0);
+            span.hidden = ToBool(Value(attributes, "hidden"), false);
+            span.format = m_parser.cellFormatIndex(Value(attributes, "style"));
+            m_sheet.m_columns.push_back(span);
         }
-        std::sort(sheet.m_columns.begin(), sheet.m_columns.end(),
-                  [](const ColumnSpan& a, const ColumnSpan& b) { return a.first < b.first; });
 
-        readCells(sheet, Child(root, "sheetData"));
-
-        for (pugi::xml_node node : Child(root, "mergeCells").children()) {
-            CellRange range;
-            if (Is(node, "mergeCell") && ParseRangeReference(ToQString(node.attribute("ref").value()), range))
-                sheet.m_merges.push_back(range);
-        }
-        for (pugi::xml_node node : Child(root, "hyperlinks").children()) {
+        void readHyperlink(const char** attributes)
+        {
             Hyperlink link;
-            if (!Is(node, "hyperlink") || !ParseRangeReference(ToQString(node.attribute("ref").value()), link.range))
-                continue;
-            const QString id = ToQString(Attribute(node, "id").value());
-            for (const Relationship& relationship : relationships) {
+            if (!ParseRangeReference(ToQString(Value(attributes, "ref")), link.range))
+                return;
+            const QString id = ToQString(Value(attributes, "id"));
+            for (const Relationship& relationship : m_relationships) {
                 if (!id.isEmpty() && relationship.id == id)
                     link.target = relationship.target;
             }
-            link.location = ToQString(node.attribute("location").value());
-            link.tooltip = ToQString(node.attribute("tooltip").value());
-            link.display = ToQString(node.attribute("display").value());
-            sheet.m_hyperlinks.push_back(link);
+            link.location = ToQString(Value(attributes, "location"));
+            link.tooltip = ToQString(Value(attributes, "tooltip"));
+            link.display = ToQString(Value(attributes, "display"));
+            m_sheet.m_hyperlinks.push_back(link);
         }
+
+        // ---- Rows and cells ----
+
+        void startRow(const char** attributes)
+        {
+            std::vector<Row>& rows = m_sheet.m_rows;
+            const char* r = Value(attributes, "r");
+            m_rowIndex = r ? ToInt(r, 0) - 1 : m_rowIndex + 1;
+            if (m_rowIndex < 0 || m_rowIndex >= MaxRows)
+                throw m_parser.badPart(m_sheet, QObject::tr("a row number %1 outside the sheet").arg(ToQString(r)));
+            m_sorted = m_sorted && (rows.empty() || rows.back().index < m_rowIndex);
+            Row& row = rows.emplace_back();
+            row.index = m_rowIndex;
+            if (const char* height = Value(attributes, "ht"))
+                row.height = std::clamp(ToDouble(height), 0.0, 409.0);
+            row.hidden = ToBool(Value(attributes, "hidden"), false);
+            row.customHeight = ToBool(Value(attributes, "customHeight"), false);
+            m_inRow = true;
+            m_column = -1;
+            m_cells.clear();
+        }
+
+        void endRow()
+        {
+            // Copied at its final size: a row's cells are not known before its end.
+            m_sheet.m_rows.back().cells.assign(m_cells.begin(), m_cells.end());
+            m_inRow = false;
+        }
+
+        void startCell(const char** attributes)
+        {
+            const char* reference = Value(attributes, "r");
+            int cellRow = m_rowIndex;
+            if (!reference) {
+                ++m_column;
+            } else if (!ParseReference(reference, cellRow, m_column) || cellRow != m_rowIndex) {
+                throw m_parser.badPart(m_sheet, QObject::tr("a cell reference \"%1\" outside its row or the sheet")
+                                                    .arg(ToQString(reference)));
+            }
+            if (m_column >= MaxColumns)
+                throw m_parser.badPart(m_sheet, QObject::tr("more columns than a sheet has"));
+            m_sorted = m_sorted && (m_cells.empty() || m_cells.back().column < m_column);
+            m_inCell = true;
+            m_cell = {};
+            m_cell.column = std::uint16_t(m_column);
+            m_cell.format = std::uint32_t(m_parser.cellFormatIndex(Value(attributes, "s")));
+            const char* type = Value(attributes, "t");
+            m_type = type ? type : "";
+            m_value.clear();
+            m_formula.reset();
+            m_inlineString.reset();
+        }
+
+        void startInCell(std::string_view name, const char** attributes, int depth)
+        {
+            if (depth == 4 && name == "v") {
+                captureText();
+            } else if (depth == 4 && name == "f") {
+                const char* type = Value(attributes, "t");
+                const int group = ToInt(Value(attributes, "si"), -1);
+                m_formula = FormulaElement{{}, type && std::strcmp(type, "shared") == 0 && group >= 0 ? group : -1};
+                captureText();
+            } else if (depth == 4 && name == "is") {
+                m_inInlineString = true;
+            } else if (depth > 4 && m_inInlineString && m_inlineText.start(name, attributes, depth - 5)) {
+                captureText();
+            }
+        }
+
+        void endInCell(std::string_view name, int depth)
+        {
+            if (depth > 4 && m_inInlineString) {
+                m_inlineText.end(name, depth - 5, text());
+            } else if (depth == 4 && name == "v") {
+                m_value = text();
+            } else if (depth == 4 && name == "f") {
+                m_formula->text = text();
+            } else if (depth == 4 && m_inInlineString) {
+                m_inlineString = m_inlineText.take();
+                m_inInlineString = false;
+            }
+        }
+
+        void endCell()
+        {
+            m_inCell = false;
+            Cell& cell = m_cell;
+            const int row = m_rowIndex, column = m_column;
+            const char* value = m_value.c_str();
+            if (m_type == "inlineStr") {
+                cell.type = CellType::Text;
+                cell.text = m_parser.addString(m_inlineString ? std::move(*m_inlineString) : RichText{});
+            } else if (m_value.empty()) {
+                cell.type = CellType::Empty;
+            } else if (m_type == "s") {
+                const int index = ToInt(value, -1);
+                if (index < 0 || std::uint32_t(index) >= m_parser.m_content.fileStringCount)
+                    throw m_parser.badPart(m_sheet, QObject::tr("a cell %1 with a shared string %2 that does not exist")
+                                                        .arg(CellReference(row, column), ToQString(value)));
+                cell.type = CellType::Text;
+                cell.text = std::uint32_t(index);
+            } else if (m_type == "str") {
+                cell.type = CellType::Text;
+                cell.text = m_parser.addString(RichText{ToQString(value), {}});
+            } else if (m_type == "b") {
+                cell.type = CellType::Boolean;
+                cell.number = std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
+            } else if (m_type == "e") {
+                CellError error = CellError::Value;
+                ParseErrorCode(ToQString(value), error);
+                cell.type = CellType::Error;
+                cell.error = error;
+            } else if (m_type == "d") {
+                cell.type = CellType::Number;
+                cell.number = m_parser.dateSerial(ToQString(value));
+            } else {
+                bool ok = false;
+                cell.number = ToDouble(value, &ok);
+                cell.type = ok ? CellType::Number : CellType::Empty;
+            }
+
+            if (m_formula) {
+                auto& formulas = m_parser.m_content.formulas;
+                if (!m_formula->text.empty()) {
+                    formulas.push_back({QString::fromStdString(m_formula->text), row, column});
+                    cell.formula = std::uint32_t(formulas.size());
+                    if (m_formula->group >= 0)
+                        m_sharedFormulas.insert(m_formula->group, cell.formula);
+                } else if (m_formula->group >= 0) {
+                    cell.formula = m_sharedFormulas.value(m_formula->group, 0);
+                }
+            }
+            m_cells.push_back(cell);
+        }
+
+        Parser& m_parser;
+        Sheet& m_sheet;
+        const std::vector<Relationship>& m_relationships;
+        enum class Section { Other, SheetViews, Columns, SheetData, MergeCells, Hyperlinks };
+        Section m_section = Section::Other;  // the child of <worksheet> being read
+        bool m_inFirstView = false;
+        bool m_viewRead = false;
+
+        bool m_sorted = true;
+        bool m_inRow = false;
+        int m_rowIndex = -1;
+        int m_column = -1;
+        std::vector<Cell> m_cells;  // the row's
+
+        // The cell being read.
+        bool m_inCell = false;
+        Cell m_cell;
+        std::string m_type;
+        std::string m_value;
+        struct FormulaElement {
+            std::string text;
+            int group = -1;  // of a shared formula
+        };
+        std::optional<FormulaElement> m_formula;
+        bool m_inInlineString = false;
+        RichTextReader m_inlineText;
+        std::optional<RichText> m_inlineString;
+        // Shared formulas: group id ("si") to the formula pool entry of its first cell.
+        QHash<int, std::uint32_t> m_sharedFormulas;
+    };
+
+    void readWorksheet(Sheet& sheet)
+    {
+        const std::vector<Relationship> relationships = ReadRelationships(m_zip, sheet.m_partName);
+        WorksheetReader reader(*this, sheet, relationships);
+        reader.read(m_zip, sheet.m_partName);
+        std::sort(sheet.m_columns.begin(), sheet.m_columns.end(),
+                  [](const ColumnSpan& a, const ColumnSpan& b) { return a.first < b.first; });
+        if (!reader.sorted())
+            sortRows(sheet.m_rows);
         for (const Relationship& relationship : relationships) {
             if (relationship.type == u"comments" && !relationship.external && m_zip.contains(relationship.target))
                 readComments(sheet, relationship.target);
@@ -432,117 +734,10 @@ private:
         return LumoraError(QObject::tr("The sheet \"%1\" (%2) has %3.").arg(sheet.m_name, sheet.m_partName, what));
     }
 
-    int cellFormatIndex(const pugi::xml_attribute& attribute) const
+    int cellFormatIndex(const char* value) const
     {
-        const int index = ToInt(attribute.value(), 0);
+        const int index = ToInt(value, 0);
         return index >= 0 && std::size_t(index) < m_content.cellFormats.size() ? index : 0;
-    }
-
-    void readCells(Sheet& sheet, const pugi::xml_node& sheetData)
-    {
-        std::vector<Row>& rows = sheet.m_rows;
-        bool sorted = true;
-        int rowIndex = -1;
-        // Shared formulas: group id ("si") to the formula pool entry of its first cell.
-        QHash<int, std::uint32_t> sharedFormulas;
-        for (pugi::xml_node rowNode = sheetData.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
-            if (!Is(rowNode, "row"))
-                continue;
-            const pugi::xml_attribute r = rowNode.attribute("r");
-            rowIndex = r ? ToInt(r.value(), 0) - 1 : rowIndex + 1;
-            if (rowIndex < 0 || rowIndex >= MaxRows)
-                throw badPart(sheet, QObject::tr("a row number %1 outside the sheet").arg(r.value()));
-            sorted = sorted && (rows.empty() || rows.back().index < rowIndex);
-            Row& row = rows.emplace_back();
-            row.index = rowIndex;
-            if (const pugi::xml_attribute height = rowNode.attribute("ht"))
-                row.height = std::clamp(ToDouble(height.value()), 0.0, 409.0);
-            row.hidden = ToBool(rowNode.attribute("hidden"), false);
-            row.customHeight = ToBool(rowNode.attribute("customHeight"), false);
-
-            std::size_t count = 0;
-            for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling())
-                count += Is(c, "c");
-            row.cells.reserve(count);
-            int column = -1;
-            for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
-                if (!Is(c, "c"))
-                    continue;
-                const pugi::xml_attribute reference = c.attribute("r");
-                int cellRow = rowIndex;
-                if (!reference) {
-                    ++column;
-                } else if (!ParseReference(reference.value(), cellRow, column) || cellRow != rowIndex) {
-                    throw badPart(sheet, QObject::tr("a cell reference \"%1\" outside its row or the sheet")
-                                             .arg(ToQString(reference.value())));
-                }
-                if (column >= MaxColumns)
-                    throw badPart(sheet, QObject::tr("more columns than a sheet has"));
-                sorted = sorted && (row.cells.empty() || row.cells.back().column < column);
-                row.cells.push_back(readCell(sheet, c, rowIndex, column, sharedFormulas));
-            }
-        }
-        if (!sorted)
-            sortRows(rows);
-    }
-
-    Cell readCell(const Sheet& sheet, const pugi::xml_node& node, int row, int column,
-                  QHash<int, std::uint32_t>& sharedFormulas)
-    {
-        Cell cell;
-        cell.column = std::uint16_t(column);
-        cell.format = std::uint32_t(cellFormatIndex(node.attribute("s")));
-        const char* type = node.attribute("t").value();
-        const pugi::xml_node valueNode = Child(node, "v");
-        const char* value = valueNode.child_value();
-        const bool hasValue = valueNode && *value;
-
-        if (std::strcmp(type, "inlineStr") == 0) {
-            cell.type = CellType::Text;
-            cell.text = addString(richText(Child(node, "is")));
-        } else if (!hasValue) {
-            cell.type = CellType::Empty;
-        } else if (std::strcmp(type, "s") == 0) {
-            const int index = ToInt(value, -1);
-            if (index < 0 || std::uint32_t(index) >= m_content.fileStringCount)
-                throw badPart(sheet, QObject::tr("a cell %1 with a shared string %2 that does not exist")
-                                         .arg(CellReference(row, column), ToQString(value)));
-            cell.type = CellType::Text;
-            cell.text = std::uint32_t(index);
-        } else if (std::strcmp(type, "str") == 0) {
-            cell.type = CellType::Text;
-            cell.text = addString(RichText{ToQString(value), {}});
-        } else if (std::strcmp(type, "b") == 0) {
-            cell.type = CellType::Boolean;
-            cell.number = std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
-        } else if (std::strcmp(type, "e") == 0) {
-            CellError error = CellError::Value;
-            ParseErrorCode(ToQString(value), error);
-            cell.type = CellType::Error;
-            cell.error = error;
-        } else if (std::strcmp(type, "d") == 0) {
-            cell.type = CellType::Number;
-            cell.number = dateSerial(ToQString(value));
-        } else {
-            bool ok = false;
-            cell.number = ToDouble(value, &ok);
-            cell.type = ok ? CellType::Number : CellType::Empty;
-        }
-
-        if (const pugi::xml_node formula = Child(node, "f")) {
-            const char* text = formula.child_value();
-            const int group = ToInt(formula.attribute("si").value(), -1);
-            const bool shared = std::strcmp(formula.attribute("t").value(), "shared") == 0 && group >= 0;
-            if (*text) {
-                m_content.formulas.push_back({ToQString(text), row, column});
-                cell.formula = std::uint32_t(m_content.formulas.size());
-                if (shared)
-                    sharedFormulas.insert(group, cell.formula);
-            } else if (shared) {
-                cell.formula = sharedFormulas.value(group, 0);
-            }
-        }
-        return cell;
     }
 
     std::uint32_t addString(RichText&& text)
@@ -595,24 +790,70 @@ private:
         rows = std::move(merged);
     }
 
+    // <comments><authors><author/></authors><commentList><comment><text/></comment></commentList></comments>
+    class CommentsReader final : public XmlStream {
+    public:
+        CommentsReader(const Parser& parser, Sheet& sheet) : m_sheet(sheet), m_first(sheet.m_comments.size()), m_text(parser) {}
+
+    private:
+        void startElement(std::string_view name, const char** attributes, int depth) override
+        {
+            if (depth == 1) {
+                m_section = name;
+            } else if (depth == 2 && m_section == "authors") {
+                if (name == "author")
+                    captureText();
+            } else if (depth == 2 && m_section == "commentList") {
+                Comment comment;
+                m_inComment = name == "comment"
+                              && ParseCellReference(ToQString(Value(attributes, "ref")), comment.row, comment.column);
+                if (m_inComment) {
+                    m_sheet.m_comments.push_back(comment);
+                    m_authorIds.push_back(ToInt(Value(attributes, "authorId"), -1));
+                }
+            } else if (depth == 3 && m_inComment) {
+                m_inText = name == "text";
+            } else if (depth > 3 && m_inText && m_text.start(name, attributes, depth - 4)) {
+                captureText();
+            }
+        }
+
+        void endElement(std::string_view name, int depth) override
+        {
+            if (depth > 3 && m_inText) {
+                m_text.end(name, depth - 4, text());
+            } else if (depth == 3 && m_inText) {
+                m_sheet.m_comments.back().text = m_text.take();
+                m_inText = false;
+            } else if (depth == 2 && m_section == "authors" && name == "author") {
+                m_authors.push_back(QString::fromStdString(text()));
+            } else if (depth == 2) {
+                m_inComment = false;
+            } else if (depth == 1) {
+                m_section.clear();
+            } else if (depth == 0) {
+                // Authors are named by their index in the list, whichever comes first.
+                for (std::size_t i = 0; i < m_authorIds.size(); ++i) {
+                    const int author = m_authorIds[i];
+                    if (author >= 0 && std::size_t(author) < m_authors.size())
+                        m_sheet.m_comments[m_first + i].author = m_authors[std::size_t(author)];
+                }
+            }
+        }
+
+        Sheet& m_sheet;
+        const std::size_t m_first;  // the first of the sheet's comments this part adds
+        std::string m_section;
+        std::vector<QString> m_authors;
+        std::vector<int> m_authorIds;  // of the comments read
+        bool m_inComment = false;
+        bool m_inText = false;
+        RichTextReader m_text;
+    };
+
     void readComments(Sheet& sheet, const QString& part)
     {
-        const XmlPart comments(m_zip, part);
-        std::vector<QString> authors;
-        for (pugi::xml_node node : Child(comments.root(), "authors").children()) {
-            if (Is(node, "author"))
-                authors.push_back(ToQString(node.child_value()));
-        }
-        for (pugi::xml_node node : Child(comments.root(), "commentList").children()) {
-            Comment comment;
-            if (!Is(node, "comment") || !ParseCellReference(ToQString(node.attribute("ref").value()), comment.row, comment.column))
-                continue;
-            const int author = ToInt(node.attribute("authorId").value(), -1);
-            if (author >= 0 && std::size_t(author) < authors.size())
-                comment.author = authors[std::size_t(author)];
-            comment.text = richText(Child(node, "text"));
-            sheet.m_comments.push_back(comment);
-        }
+        CommentsReader(*this, sheet).read(m_zip, part);
     }
 
     ZipReader m_zip;

@@ -4,9 +4,24 @@
 
 #include <QObject>
 
+#include <expat.h>
+
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 
 namespace spreadsheet {
+
+namespace {
+
+LumoraError NotWellFormed(const QString& part, const char* reason, qint64 offset)
+{
+    return LumoraError(QObject::tr("The part \"%1\" is not well-formed XML (%2 at byte %3).")
+                           .arg(part, QString::fromUtf8(reason)).arg(offset));
+}
+
+} // namespace
 
 XmlPart::XmlPart(const ZipReader& zip, const QString& name, unsigned options)
     : m_bytes(zip.read(name))
@@ -14,9 +29,82 @@ XmlPart::XmlPart(const ZipReader& zip, const QString& name, unsigned options)
     const pugi::xml_parse_result result
         = m_document.load_buffer_inplace(m_bytes.data(), std::size_t(m_bytes.size()), options);
     if (!result || !root())
-        throw LumoraError(QObject::tr("The part \"%1\" is not well-formed XML (%2 at byte %3).")
-                              .arg(name, QString::fromUtf8(result ? "no root element" : result.description()))
-                              .arg(result.offset));
+        throw NotWellFormed(name, result ? "no root element" : result.description(), result.offset);
+}
+
+void XmlStream::read(const ZipReader& zip, const QString& name)
+{
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
+    if (!parser)
+        throw std::bad_alloc();
+    // What a handler raises stops the parser and is raised again once expat has returned,
+    // rather than thrown through its C frames.
+    struct State {
+        XmlStream* stream;
+        XML_Parser parser;
+        std::exception_ptr error;
+        void fail()  // in a catch block
+        {
+            error = std::current_exception();
+            XML_StopParser(parser, XML_FALSE);
+        }
+    } state{this, parser.get(), {}};
+    m_text.clear();
+    m_capturing = false;
+    m_depth = 0;
+    XML_SetUserData(parser.get(), &state);
+    XML_SetElementHandler(
+        parser.get(),
+        [](void* data, const XML_Char* name, const XML_Char** attributes) {
+            auto* state = static_cast<State*>(data);
+            XmlStream& stream = *state->stream;
+            stream.m_text.clear();
+            stream.m_capturing = false;
+            try {
+                stream.startElement(LocalName(name), attributes, stream.m_depth++);
+            } catch (...) {
+                state->fail();
+            }
+        },
+        [](void* data, const XML_Char* name) {
+            auto* state = static_cast<State*>(data);
+            XmlStream& stream = *state->stream;
+            try {
+                stream.endElement(LocalName(name), --stream.m_depth);
+            } catch (...) {
+                state->fail();
+            }
+            stream.m_text.clear();
+            stream.m_capturing = false;
+        });
+    XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* text, int length) {
+        auto* state = static_cast<State*>(data);
+        try {
+            if (state->stream->m_capturing)
+                state->stream->m_text.append(text, std::size_t(length));
+        } catch (...) {
+            state->fail();
+        }
+    });
+    const auto parse = [&](QByteArrayView piece, bool last) {
+        if (XML_Parse(parser.get(), piece.data(), int(piece.size()), last) != XML_STATUS_OK) {
+            if (state.error)
+                std::rethrow_exception(state.error);
+            throw NotWellFormed(name, XML_ErrorString(XML_GetErrorCode(parser.get())),
+                                XML_GetCurrentByteIndex(parser.get()));
+        }
+    };
+    zip.read(name, [&](QByteArrayView piece) { parse(piece, false); });
+    parse({}, true);
+}
+
+const char* XmlStream::Value(const char** attributes, const char* localName)
+{
+    for (; *attributes; attributes += 2) {
+        if (std::strcmp(LocalName(*attributes), localName) == 0)
+            return attributes[1];
+    }
+    return nullptr;
 }
 
 QByteArray XmlPart::save() const

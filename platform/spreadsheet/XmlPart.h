@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace spreadsheet {
@@ -32,6 +34,34 @@ public:
 private:
     QByteArray m_bytes;
     pugi::xml_document m_document;
+};
+
+// An XML part read in one pass as it is decompressed, without building a tree: for the
+// large parts (worksheets, shared strings), so that neither a tree nor the whole part is
+// held. Element and attribute names come without their namespace prefix. A malformed
+// part raises as XmlPart does; internal entities expand within expat's amplification
+// bounds and external ones are not loaded.
+class XmlStream {
+public:
+    void read(const ZipReader& zip, const QString& name);
+
+protected:
+    ~XmlStream() = default;
+    // `attributes` holds name, value, name, value, ... and ends with nullptr. `depth` is
+    // the number of elements the element is in (0 for the document element).
+    virtual void startElement(std::string_view name, const char** attributes, int depth) = 0;
+    virtual void endElement(std::string_view name, int depth) = 0;
+    // Called in startElement: endElement then has the element's text (up to its first
+    // child element or its end) in text().
+    void captureText() { m_capturing = true; }
+    const std::string& text() const { return m_text; }
+    // An attribute's value, or nullptr when the element has none of that name.
+    static const char* Value(const char** attributes, const char* localName);
+
+private:
+    std::string m_text;
+    bool m_capturing = false;
+    int m_depth = 0;
 };
 
 // Names compare without their namespace prefix ("x:row" is "row").

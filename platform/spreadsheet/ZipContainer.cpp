@@ -63,6 +63,13 @@ bool ZipReader::contains(const QString& part) const
 
 QByteArray ZipReader::read(const QString& part) const
 {
+    QByteArray bytes;
+    read(part, [&](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+void ZipReader::read(const QString& part, const std::function<void(QByteArrayView)>& consume) const
+{
     const zip_int64_t index = zip_name_locate(m_archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0)
         throw LumoraError(QObject::tr("The part \"%1\" is missing.").arg(part));
@@ -81,29 +88,21 @@ QByteArray ZipReader::read(const QString& part) const
     if (!file)
         throw LumoraError(QObject::tr("The part \"%1\" cannot be read (%2).")
                               .arg(part, QString::fromUtf8(zip_strerror(m_archive))));
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    qsizetype size = 0;
+    char buffer[64 * 1024];
+    quint64 size = 0;
     for (;;) {
-        if (size == bytes.size()) {
-            if (quint64(size) >= limit) {
-                char extra;
-                if (zip_fread(file.get(), &extra, 1) > 0)
-                    throw tooLarge();
-                break;
-            }
-            bytes.resize(qsizetype(std::min<quint64>(limit, quint64(size) * 2 + 4096)));
-        }
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + size, zip_uint64_t(bytes.size() - size));
+        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
         if (got < 0)
             throw LumoraError(QObject::tr("The part \"%1\" is damaged (%2).")
                                   .arg(part, QString::fromUtf8(zip_file_strerror(file.get()))));
         if (got == 0)
             break;
-        size += qsizetype(got);
+        size += quint64(got);
+        if (size > limit)
+            throw tooLarge();
+        consume(QByteArrayView(buffer, qsizetype(got)));
     }
-    bytes.truncate(size);
-    m_totalRead += quint64(size);
-    return bytes;
+    m_totalRead += size;
 }
 
 QByteArray ReplaceZipParts(const QByteArray& container, const std::map<QString, QByteArray>& parts,

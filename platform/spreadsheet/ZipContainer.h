@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -25,6 +27,9 @@ public:
     bool contains(const QString& part) const;
     // The part's bytes; raises when it is missing, too large or damaged.
     QByteArray read(const QString& part) const;
+    // The same bytes given to `consume` piece by piece as they are decompressed, so that
+    // a large part need not be held whole.
+    void read(const QString& part, const std::function<void(QByteArrayView)>& consume) const;
 
 private:
     QByteArray m_data;
