@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+
+// An HTTP answer. `status` is 0 when no whole answer came: no connection, a transfer
+// broken off, or the time allowed ran out.
+struct HttpReply {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Web requests. They are synchronous for the caller and never throw. While one is
+// pending the window keeps painting, but clicks and keys wait until it has ended.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+
+    // Sends `body` with the given request headers; gives up after `timeout`.
+    virtual HttpReply post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                           std::chrono::milliseconds timeout) = 0;
+
+    // Fetches `url`; gives up after `timeout`.
+    virtual HttpReply get(const QString& url, std::chrono::milliseconds timeout) = 0;
+};
+
+// QtNetwork, waited on in a nested event loop that leaves user input for later. Each
+// request has a network access manager of its own, so nothing (cookies, connections)
+// carries over from one request to the next. The time-out bounds the whole exchange:
+// connecting, sending and receiving. Redirects are followed unless they lead from
+// https to http.
+class QtHttpClient final : public HttpClient {
+public:
+    HttpReply post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                   std::chrono::milliseconds timeout) override;
+    HttpReply get(const QString& url, std::chrono::milliseconds timeout) override;
+};

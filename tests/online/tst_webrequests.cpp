@@ -1,0 +1,315 @@
+#include "online/WebRequests.h"
+#include "platform/HttpClient.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
+
+using namespace std::chrono_literals;
+using Async = QWindowSystemInterface::AsynchronousDelivery;
+
+namespace {
+
+// Longer than a POST may wait, far shorter than a GET may.
+constexpr auto kSlowerThanPostWait = 6500ms;
+
+QString Request(const QByteArray& method, const QString& url)
+{
+    QtHttpClient http;
+    return method == "POST" ? HttpPostJson(http, url, R"({"product":"Zunvy"})")
+                            : HttpGetText(http, url);
+}
+
+// An address on loopback where nothing listens.
+QString RefusedUrl()
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Queues input the way the window system does, so that an event loop may hold it back.
+void QueueInput(QWidget* target, const QString& input)
+{
+    QWindow* window = target->window()->windowHandle();
+    if (input == "click") {
+        const QPointF local = target->mapTo(target->window(), target->rect().center());
+        const QPointF global = window->mapToGlobal(local);
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton,
+                                                        Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton,
+                                                        Qt::LeftButton, QEvent::MouseButtonRelease);
+    } else {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<Async>(window, type, Qt::Key_Space,
+                                                          Qt::NoModifier, QStringLiteral(" "));
+    }
+}
+
+} // namespace
+
+class TestWebRequests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answer_data();
+    void answer();
+    void slowAnswer_data();
+    void slowAnswer();
+    void unreachable_data();
+    void unreachable();
+    void postAsReceived();
+    void getAsReceived();
+    void inputWaitsWhileRequestPending_data();
+    void inputWaitsWhileRequestPending();
+    void macFingerprint_data();
+    void macFingerprint();
+    void thisMachinesFingerprint();
+    void userName_data();
+    void userName();
+};
+
+void TestWebRequests::answer_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray utf8 = "text/plain; charset=utf-8";
+    const struct {
+        const char* name;
+        int status;
+        QByteArray contentType;
+        QByteArray body;
+        QString expected;
+    } cases[] = {
+        {"200 with a body", 200, utf8, "Hello, world", "Hello, world"},
+        {"404", 404, utf8, "Not found", ""},
+        {"500", 500, utf8, "Server error", ""},
+        {"another success status", 201, utf8, "Created", ""},
+        {"empty body", 200, utf8, "", ""},
+        {"the no-answer marker", 200, utf8, R"("")", ""},
+        {"quotes around text", 200, utf8, R"("ok")", R"("ok")"},
+        {"the marker and a line break", 200, utf8, "\"\"\r\n", "\"\"\r\n"},
+        {"UTF-8 without a declared charset", 200, "text/plain", "Gr\xC3\xBC\xC3\x9F", u"Grüß"_qs},
+        {"no content type", 200, "", "Gr\xC3\xBC\xC3\x9F", u"Grüß"_qs},
+        {"declared Windows-1252", 200, "text/plain; charset=windows-1252", "\xE9t\xE9 \x80",
+         u"été €"_qs},
+        {"declared charset quoted, any case", 200, "text/html; Charset=\"ISO-8859-1\"", "\xE9",
+         u"é"_qs},
+        {"unknown charset", 200, "text/plain; charset=x-unknown", "\xC3\xA9", u"é"_qs},
+    };
+    for (const QByteArray method : {"POST", "GET"}) {
+        for (const auto& c : cases) {
+            QTest::addRow("%s %s", method.constData(), c.name)
+                << method << c.status << c.contentType << c.body << c.expected;
+        }
+    }
+}
+
+void TestWebRequests::answer()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+
+    LoopbackHttpServer server;
+    server.answer("/reply", {status, body, contentType});
+
+    QCOMPARE(Request(method, server.url("/reply")), expected);
+    QCOMPARE(server.received().size(), 1);
+}
+
+void TestWebRequests::slowAnswer_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("POST gives up") << QByteArray("POST") << QString();
+    QTest::newRow("GET waits") << QByteArray("GET") << QStringLiteral("late");
+}
+
+void TestWebRequests::slowAnswer()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, expected);
+
+    LoopbackHttpServer server;
+    server.answer("/slow", {.body = "late", .delay = kSlowerThanPostWait});
+
+    QCOMPARE(Request(method, server.url("/slow")), expected);
+}
+
+void TestWebRequests::unreachable_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("url");
+
+    for (const QByteArray method : {"POST", "GET"}) {
+        QTest::addRow("%s refused", method.constData()) << method << RefusedUrl();
+        QTest::addRow("%s no address", method.constData()) << method << QString();
+    }
+}
+
+void TestWebRequests::unreachable()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, url);
+
+    QCOMPARE(Request(method, url), QString());
+}
+
+void TestWebRequests::postAsReceived()
+{
+    LoopbackHttpServer server;
+    server.answer("/plugin/UiHandle", {.body = "OK"});
+    const QByteArray body = R"({"user":"Zoë","lang":"فارسی"})";
+
+    QtHttpClient http;
+    QCOMPARE(HttpPostJson(http, server.url("/plugin/UiHandle"), body), u"OK"_qs);
+
+    const LoopbackHttpServer::Request received = server.received().value(0);
+    QCOMPARE(received.method, "POST");
+    QCOMPARE(received.path, "/plugin/UiHandle");
+    QCOMPARE(received.header("Accept"), "*/*");
+    QCOMPARE(received.header("Content-Type"), "application/json");
+    QCOMPARE(received.body, body);
+}
+
+void TestWebRequests::getAsReceived()
+{
+    LoopbackHttpServer server;
+    server.answer("/updates/package-major-version.txt", {.body = "2.3\r\n"});
+
+    QtHttpClient http;
+    QCOMPARE(HttpGetText(http, server.url("/updates/package-major-version.txt")), u"2.3\r\n"_qs);
+
+    const LoopbackHttpServer::Request received = server.received().value(0);
+    QCOMPARE(received.method, "GET");
+    QCOMPARE(received.path, "/updates/package-major-version.txt");
+    QCOMPARE(received.body, QByteArray());
+}
+
+void TestWebRequests::inputWaitsWhileRequestPending_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("click during a POST") << QByteArray("POST") << QStringLiteral("click");
+    QTest::newRow("Space key during a GET") << QByteArray("GET") << QStringLiteral("key");
+}
+
+void TestWebRequests::inputWaitsWhileRequestPending()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, input);
+
+    QWidget window;
+    window.resize(240, 120);
+    auto* button = new QPushButton(QStringLiteral("Start"), &window);
+    button->setGeometry(20, 20, 120, 40);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    PaintCounter counter;
+    button->installEventFilter(&counter);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+
+    LoopbackHttpServer server;
+    server.answer("/slow", {.body = "done", .delay = 500ms});
+    // The request is pending from its arrival at the server until the answer.
+    server.onRequest = [&](const LoopbackHttpServer::Request&) {
+        QueueInput(button, input);
+        counter.paints = 0;
+        button->update();
+    };
+
+    QCOMPARE(Request(method, server.url("/slow")), u"done"_qs);
+    QVERIFY(counter.paints > 0);
+    QCOMPARE(clicks, 0);
+    // Held back, not lost: the input arrives once the request has ended.
+    QTRY_COMPARE(clicks, 1);
+}
+
+void TestWebRequests::macFingerprint_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first four bytes, last first") << QStringList{"00:1A:2B:3C:4D:5E"} << "3C2B1A00";
+    QTest::newRow("lower-case digits") << QStringList{"0a:1b:2c:3d:4e:5f"} << "3D2C1B0A";
+    QTest::newRow("empty address skipped")
+        << QStringList{"", "00:1A:2B:3C:4D:5E"} << "3C2B1A00";
+    QTest::newRow("only the first address counts")
+        << QStringList{"AA:BB:CC:DD:EE:FF", "00:1A:2B:3C:4D:5E"} << "DDCCBBAA";
+    QTest::newRow("a long address") << QStringList{"80:00:02:08:FE:80:00:00:00:00:00:00"}
+                                    << "08020080";
+    QTest::newRow("a short address") << QStringList{"12:34"} << "00003412";
+    QTest::newRow("no adapter") << QStringList{} << "";
+    QTest::newRow("no adapter with an address") << QStringList{"", ""} << "";
+}
+
+void TestWebRequests::macFingerprint()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, expected);
+
+    QCOMPARE(MacFingerprint(addresses), expected);
+}
+
+void TestWebRequests::thisMachinesFingerprint()
+{
+    const QString fingerprint = GetMacAddress();
+    QVERIFY2(fingerprint.isEmpty()
+                 || QRegularExpression(u"^[0-9A-F]{8}$"_qs).match(fingerprint).hasMatch(),
+             qPrintable(fingerprint));
+}
+
+void TestWebRequests::userName_data()
+{
+    QTest::addColumn<QByteArray>("logOnName");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray twenty = "abcdefghijklmnopqrst";
+    QTest::newRow("20 characters") << twenty << QString::fromLatin1(twenty);
+    QTest::newRow("256 characters") << QByteArray(256, 'u') << QString(256, u'u');
+    QTest::newRow("257 characters, refused") << QByteArray(257, 'u') << QString();
+    QTest::newRow("UTF-8") << QByteArray("zo\xC3\xAB") << u"zoë"_qs;
+    QTest::newRow("Windows-1252") << QByteArray("zo\xEB") << u"zoë"_qs;
+}
+
+void TestWebRequests::userName()
+{
+    QFETCH(QByteArray, logOnName);
+    QFETCH(QString, expected);
+
+    QCOMPARE(UserNameFromSystem(logOnName.constData()), expected);
+    QCOMPARE(UserNameFromSystem(nullptr), QString());
+}
+
+QTEST_MAIN(TestWebRequests)
+#include "tst_webrequests.moc"
