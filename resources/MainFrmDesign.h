@@ -14,7 +14,7 @@
 inline constexpr char kMainFrmCaption[] = "Zunvy Lumora";
 inline constexpr QSize kMainFrmClientSize{1020, 700};
 // The window font's design size; its face comes from the package.
-inline constexpr int kMainFrmFontPointSize = 9;
+inline constexpr int kMainFrmFontPointSize = 8;
 
 enum class ControlKind {
     Panel,       // a plain container
