@@ -1,6 +1,9 @@
 #include "platform/FontTable.h"
 
+#include <QFile>
 #include <QFontDatabase>
+
+#include <fontconfig/fontconfig.h>
 
 void FontTable::addFontFile(const QString& path)
 {
@@ -24,13 +27,23 @@ bool FontTable::isRegistered(const QString& path) const
     return m_fontIds.contains(path);
 }
 
+// The file is read with fontconfig, which names the fonts for Qt too: registering it
+// with Qt only to ask would make Qt rebuild its whole font list twice.
 QString GetFontFaceName(const QString& path)
 {
-    // A registration of our own, released at once; the families come in face order.
-    const int id = QFontDatabase::addApplicationFont(path);
-    if (id < 0)
+    const QByteArray file = QFile::encodeName(path);
+    const auto* name = reinterpret_cast<const FcChar8*>(file.constData());
+    int faces = 0;
+    FcPattern* first = FcFreeTypeQuery(name, 0, nullptr, &faces);
+    if (!first)
         return QString();
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    QFontDatabase::removeApplicationFont(id);
-    return families.isEmpty() ? QString() : families.last();
+    FcPattern* last = faces > 1 ? FcFreeTypeQuery(name, faces - 1, nullptr, nullptr) : nullptr;
+    FcChar8* family = nullptr;
+    QString face;
+    if (FcPatternGetString(last ? last : first, FC_FAMILY, 0, &family) == FcResultMatch)
+        face = QString::fromUtf8(reinterpret_cast<const char*>(family));
+    if (last)
+        FcPatternDestroy(last);
+    FcPatternDestroy(first);
+    return face;
 }
