@@ -202,8 +202,6 @@ QSize DesignSizeOf(const char* containerName)
         return {300, 135};
     if (std::strcmp(containerName, "Panel_SB_Bottom") == 0)
         return {300, 130};
-    if (std::strcmp(containerName, "Panel_HelpButton") == 0)
-        return {720, 40};
     return {};
 }
 

@@ -67,7 +67,8 @@ struct ControlDesign {
     int picture = 0;             // tool bars: the button's entry in the button image list
 };
 
-// Design size of the containers whose children are placed freely.
+// Design size of the containers with freely placed children anchored to their right or
+// bottom edge, which keep their distance to that edge.
 QSize DesignSizeOf(const char* containerName);
 
 const std::vector<ControlDesign>& MainFrmControls();
