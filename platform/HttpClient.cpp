@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,18 +16,52 @@ namespace {
 
 using StartRequest = std::function<QNetworkReply*(QNetworkAccessManager&)>;
 
+// Swallows clicks, keys and wheel turns meant for any window while it exists. Input
+// given to a window that does not respond is lost, not replayed later: a click queued
+// during a request must not start a bot once the request has ended.
+class InputDropper final : public QObject {
+public:
+    InputDropper() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 HttpReply Exchange(const StartRequest& start, std::chrono::milliseconds timeout)
 {
     QNetworkAccessManager network;
     const std::unique_ptr<QNetworkReply> reply(start(network));
 
-    // Timers, sockets and paint requests go on; clicks and keys stay queued until the
-    // request has ended.
+    // Timers, sockets and paint requests go on; clicks and keys are dropped.
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        const InputDropper dropInput;
+        loop.exec();
+    }
     if (!reply->isFinished()) {
         reply->abort();
         return {};

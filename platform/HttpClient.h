@@ -18,7 +18,7 @@ struct HttpReply {
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // Web requests. They are synchronous for the caller and never throw. While one is
-// pending the window keeps painting, but clicks and keys wait until it has ended.
+// pending the windows keep painting, but clicks and keys given to them are dropped.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -31,7 +31,7 @@ public:
     virtual HttpReply get(const QString& url, std::chrono::milliseconds timeout) = 0;
 };
 
-// QtNetwork, waited on in a nested event loop that leaves user input for later. Each
+// QtNetwork, waited on in a nested event loop that drops user input. Each
 // request has a network access manager of its own, so nothing (cookies, connections)
 // carries over from one request to the next. The time-out bounds the whole exchange:
 // connecting, sending and receiving. Redirects are followed unless they lead from

@@ -46,7 +46,7 @@ public:
     }
 };
 
-// Queues input the way the window system does, so that an event loop may hold it back.
+// Queues input the way the window system does.
 void QueueInput(QWidget* target, const QString& input)
 {
     QWindow* window = target->window()->windowHandle();
@@ -78,8 +78,8 @@ private slots:
     void unreachable();
     void postAsReceived();
     void getAsReceived();
-    void inputWaitsWhileRequestPending_data();
-    void inputWaitsWhileRequestPending();
+    void inputDroppedWhileRequestPending_data();
+    void inputDroppedWhileRequestPending();
     void macFingerprint_data();
     void macFingerprint();
     void thisMachinesFingerprint();
@@ -212,7 +212,7 @@ void TestWebRequests::getAsReceived()
     QCOMPARE(received.body, QByteArray());
 }
 
-void TestWebRequests::inputWaitsWhileRequestPending_data()
+void TestWebRequests::inputDroppedWhileRequestPending_data()
 {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("input");
@@ -221,7 +221,7 @@ void TestWebRequests::inputWaitsWhileRequestPending_data()
     QTest::newRow("Space key during a GET") << QByteArray("GET") << QStringLiteral("key");
 }
 
-void TestWebRequests::inputWaitsWhileRequestPending()
+void TestWebRequests::inputDroppedWhileRequestPending()
 {
     QFETCH(QByteArray, method);
     QFETCH(QString, input);
@@ -250,9 +250,9 @@ void TestWebRequests::inputWaitsWhileRequestPending()
 
     QCOMPARE(Request(method, server.url("/slow")), u"done"_qs);
     QVERIFY(counter.paints > 0);
+    // Dropped, not replayed: nothing arrives once the request has ended either.
+    QTest::qWait(200);
     QCOMPARE(clicks, 0);
-    // Held back, not lost: the input arrives once the request has ended.
-    QTRY_COMPARE(clicks, 1);
 }
 
 void TestWebRequests::macFingerprint_data()
