@@ -2,6 +2,7 @@
 
 #include "app/DbgUnit.h"
 #include "app/FirstActivation.h"
+#include "dialogs/MajorUpdateNoticeFrmU.h"
 #include "mainwindow/MainFrmBuilder.h"
 #include "package/Catalogue.h"
 #include "platform/ErrorReport.h"
@@ -72,6 +73,8 @@ TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* p
     WireContentPage();
     WireDocumentPages();
     Guarded([this] { FormCreate(); });
+    // Made right after the window, hidden; each notice prepares it anew.
+    m_noticeFrm = new TMajorUpdateNoticeFrm(m_seams.shell, this);
 }
 
 TMainFrm::~TMainFrm()
@@ -194,8 +197,8 @@ void TMainFrm::FormCreate()
 
 void TMainFrm::FormActivate()
 {
-    // The online stages (client identity and news; check-in and version check) plug in here.
-    RunFirstActivationOnce(FirstActivationDone, [] {}, [] {});
+    RunFirstActivationOnce(FirstActivationDone, [this] { GatherIdentityAndNews(); },
+                           [this] { RunCheckInStage(); });
 }
 
 void TMainFrm::changeEvent(QEvent* event)

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+class TMajorUpdateNoticeFrm;
+struct NoticeTexts;
+
 // Unit-level state shared by the main window's subsystems. It belongs to the process,
 // not to the window: each value starts as listed and is reset by
 // FinalizeMainFrmUnitState when the program ends. Empty strings mean "not found".
@@ -148,6 +151,17 @@ private:
     void WireSideBarHandlers();
     void SpeedButton_ShopClick(QWidget* sender);
 
+    // First activation: news, check-in, package version (online/MainFrmOnline.cpp).
+    void GatherIdentityAndNews();
+    void RunNewsStage();
+    void AnnounceNews(const QString& reply);
+    void Label_ReadMoreClick(QWidget* sender);
+    void RunCheckInStage();
+    void ShowPackageVersion();
+    // Prepares the notice dialog with the window's look and shows it; Accepted when the
+    // user pressed its button.
+    int ShowNotice(const NoticeTexts& texts);
+
     // Appearance (mainwindow/Appearance.cpp).
     void FillSettingsTable(const QList<SettingsRow>& rows);
     void LoadAppearanceSettings();
@@ -200,6 +214,14 @@ private:
     QString m_packageRegistryKey;
     // The stored frame, placed once more when the window is first shown.
     QRect m_restoredFrame;
+    // The notice dialog, hidden until a notice is shown.
+    TMajorUpdateNoticeFrm* m_noticeFrm = nullptr;
+    // The first activation's values: the product name sent to the site, the client's
+    // identity, and the update-control address of the check-in's answer.
+    QString m_productName;
+    QString m_userName;
+    QString m_adapterFingerprint;
+    QString m_updateRulesUrl;
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
     QHash<QObject*, EventHandlers> m_eventHandlers;

@@ -39,6 +39,8 @@ int main(int argc, char* argv[])
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;
     RegistryStore registry;
+    QtHttpClient http;
+    SystemClock clock;
     int exitCode = 0;
     {
         // Installed before the window is made: a signal that arrives meanwhile is handled
@@ -48,7 +50,7 @@ int main(int argc, char* argv[])
             if (mainFrm)
                 mainFrm->close();
         });
-        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry}, executablePath);
+        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock}, executablePath);
         mainFrm->show();
         exitCode = QApplication::exec();
     }

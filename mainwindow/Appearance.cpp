@@ -153,6 +153,7 @@ void TMainFrm::WireSideBarHandlers()
     control<QWidget>("SpeedButton_Shop")->setProperty("Hint", siteRoot + "/buy");
     control<QWidget>("Label_ReadMore")->setProperty("Hint", siteRoot);
     WireButton("SpeedButton_Shop", &TMainFrm::SpeedButton_ShopClick);
+    WireEvents(control<QWidget>("Label_ReadMore"), {.click = &TMainFrm::Label_ReadMoreClick});
 }
 
 void TMainFrm::SpeedButton_ShopClick(QWidget*)

@@ -1,27 +1,7 @@
 #include "online/CheckIn.h"
 
+#include "online/JsonBody.h"
 #include "resources/SiteConfig.h"
-
-
-namespace {
-
-// A JSON string's content: quotes, backslashes and control characters escaped.
-QString JsonText(const QString& value)
-{
-    QString escaped;
-    escaped.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == u'"' || c == u'\\')
-            escaped += u'\\' + QString(c);
-        else if (c.unicode() < 0x20)
-            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-} // namespace
 
 QString CheckInUrl()
 {
@@ -32,9 +12,10 @@ QString CheckInUrl()
 QByteArray CheckInBody(const QString& productName, const QString& languageName,
                        const QString& userName, const QString& adapterFingerprint)
 {
-    return QStringLiteral("{\"bot_name\":\"%1\", \"lang\":\"%2\", \"sys_user\":\"%3\", \"mac_add\":\"%4\"}")
-        .arg(JsonText(productName), JsonText(languageName), JsonText(userName), JsonText(adapterFingerprint))
-        .toUtf8();
+    return JsonBody({{"bot_name", productName},
+                     {"lang", languageName},
+                     {"sys_user", userName},
+                     {"mac_add", adapterFingerprint}});
 }
 
 CheckInAnswer ReadCheckInAnswer(const QString& answer)

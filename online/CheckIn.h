@@ -11,9 +11,7 @@
 // The check-in address on the maker's web site.
 QString CheckInUrl();
 
-// The report: {"bot_name":"…", "lang":"…", "sys_user":"…", "mac_add":"…"} on one line,
-// UTF-8. A double quote, a backslash or a control character in a value is escaped, so
-// the body is always valid JSON; values without them are written as they are.
+// The report: {"bot_name":"…", "lang":"…", "sys_user":"…", "mac_add":"…"} (see JsonBody).
 QByteArray CheckInBody(const QString& productName, const QString& languageName,
                        const QString& userName, const QString& adapterFingerprint);
 

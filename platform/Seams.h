@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
 #include "platform/RegistryStore.h"
 #include "platform/Shell.h"
@@ -10,4 +12,6 @@ struct Seams {
     Shell& shell;
     MessageBoxes& messageBoxes;
     RegistryStore& registry;
+    HttpClient& http;
+    Clock& clock;
 };

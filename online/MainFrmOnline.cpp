@@ -1,0 +1,102 @@
+// The main window's first activation: the client's identity and the news, then the
+// check-in with the site's messages and the package version in its badge.
+#include "app/MainFrmU.h"
+
+#include "dialogs/MajorUpdateNoticeFrmU.h"
+#include "online/CheckIn.h"
+#include "online/News.h"
+#include "online/PackageVersions.h"
+#include "online/WebRequests.h"
+#include "package/LumoraLangZ.h"
+#include "package/StoredState.h"
+#include "platform/ExecutablePath.h"
+
+#include <QLabel>
+
+#include <exception>
+
+void TMainFrm::GatherIdentityAndNews()
+{
+    m_updateRulesUrl.clear();
+    m_productName = Setting(40);
+    m_userName = GetSystemUserName();
+    m_adapterFingerprint = GetMacAddress();
+    RunNewsStage();
+}
+
+// The indicator announces news from the moment it is asked for. A picture that cannot be
+// shown does not keep the news from being announced; its error ends the stage after.
+void TMainFrm::RunNewsStage()
+{
+    const QString reply = HttpPostJson(m_seams.http, NewsUrl(), NewsBody(m_productName, LanguageName));
+    std::exception_ptr pictureError;
+    try {
+        LoadPictureSetting("Image_News", 37);
+    } catch (...) {
+        pictureError = std::current_exception();
+    }
+    AnnounceNews(reply);
+    if (pictureError)
+        std::rethrow_exception(pictureError);
+}
+
+void TMainFrm::AnnounceNews(const QString& reply)
+{
+    const std::optional<NewsItem> news = SplitNewsReply(reply);
+    if (!news)
+        return;
+    const std::optional<QDateTime> date = NewsDateTime(news->date);
+    if (!date)
+        return;
+    if (NewsIsRead(*date, ReadNewsMark(m_seams.registry, m_packageRegistryKey))) {
+        LoadPictureSetting("Image_News", 36);
+        return;
+    }
+    const ResourceStringRepository& strings = ResourceStrings();
+    if (ShowNotice({strings.text(LumoraLangZ::NewsNoticeTitle), news->title, news->text,
+                    strings.text(LumoraLangZ::NewsCheckButton)})
+        == QDialog::Accepted)
+        Label_ReadMoreClick(control<QWidget>("Label_ReadMore"));
+}
+
+void TMainFrm::Label_ReadMoreClick(QWidget* sender)
+{
+    m_seams.shell.open(sender->property("Hint").toString());
+    WriteNewsMark(m_seams.registry, m_seams.clock, m_packageRegistryKey);
+    LoadPictureSetting("Image_News", 36);
+}
+
+void TMainFrm::RunCheckInStage()
+{
+    QString serverVersion = QStringLiteral("0.0");
+    const QString answer = HttpPostJson(
+        m_seams.http, CheckInUrl(),
+        CheckInBody(m_productName, LanguageName, m_userName, m_adapterFingerprint));
+    if (!answer.isEmpty()) {
+        const CheckInAnswer read = ReadCheckInAnswer(answer);
+        for (const ServerMessage& message : read.messages)
+            m_seams.messageBoxes.show(this, message.caption, message.text, message.icon, {MessageButton::Ok});
+        if (!read.updateRulesUrl.isEmpty()) {
+            m_updateRulesUrl = read.updateRulesUrl;
+            const QString published = HttpGetText(m_seams.http, MajorVersionUrl(m_updateRulesUrl));
+            if (!published.isEmpty())
+                serverVersion = published;
+        }
+    }
+    ServerMajorVersion = WithoutCrLf(serverVersion);
+    ShowPackageVersion();
+}
+
+void TMainFrm::ShowPackageVersion()
+{
+    const PackageVersions versions = ReadPackageVersions(FolderWithDelimiter(m_executablePath));
+    LocalMinorVersion = WithoutCrLf(versions.minor);
+    LocalMajorVersion = WithoutCrLf(versions.major);
+    control<QLabel>("Label_BotVersionBadge")->setText(u'v' + LocalMinorVersion);
+}
+
+int TMainFrm::ShowNotice(const NoticeTexts& texts)
+{
+    const QColor textColor = control<QLabel>("Label_BotName")->palette().color(QPalette::WindowText);
+    return m_noticeFrm->ShowNotice(texts, {font(), IsPersian, SettingColor(21), textColor});
+}
