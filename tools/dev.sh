@@ -57,7 +57,9 @@ run_demo() {
 }
 
 run_tests() {
-  build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON -DBUILD_TESTING=ON
+  # The tests' launcher reports to a closed port on this machine, never to the real site.
+  build "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON -DBUILD_TESTING=ON \
+    -DLUMORA_SITE_ROOT=http://127.0.0.1:9
   cd "$top/build/test"
   ctest --output-on-failure -j "$jobs"
 }

@@ -32,11 +32,19 @@ window=$(xdotool search --sync --onlyvisible --name "Zunvy Lumora" | head -n 1)
 # below the 260 pixels of header, "How to Use" entry and list title.
 index=$(sed -n "s|^g_OtherFolders\([0-9]*\)=$package/Bots\r\$|\1|p" "$debug_log")
 [ -n "$index" ] || { echo "the bots folder is not in the catalogue" >&2; exit 1; }
-xdotool mousemove --window "$window" 150 $((260 + 41 * index + 20)) click 1
-sleep 0.5
-# Slot 1 lies below the banner (60 + 240), the title (46), the separator (26) and the
-# collapsed usage hint and help button (1 each), and right of its 314-pixel picture margin.
-xdotool mousemove --window "$window" 700 $((60 + 240 + 46 + 26 + 2 + 17)) click 1
+# Clicks given while the launcher talks to the site at its first activation are dropped,
+# as they are for a user: click again until the engine has been started.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove --window "$window" 150 $((260 + 41 * index + 20)) click 1
+  sleep 0.5
+  # Slot 1 lies below the banner (60 + 240), the title (46), the separator (26) and the
+  # collapsed usage hint and help button (1 each), and right of its 314-pixel picture margin.
+  xdotool mousemove --window "$window" 700 $((60 + 240 + 46 + 26 + 2 + 17)) click 1
+  for _ in $(seq 15); do
+    [ -s "$engine_log" ] && break 2
+    sleep 0.2
+  done
+done
 
 wait_for "the engine's record" test -s "$engine_log"
 expected=$(printf -- '-zbsFile\t%s' "$package/Bots/Daily Report.zbs")
