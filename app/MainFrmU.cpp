@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 #include <QStackedWidget>
 
@@ -197,6 +198,11 @@ void TMainFrm::FormCreate()
 
 void TMainFrm::FormActivate()
 {
+    // A message box or the notice hands the activation back to the window while the work
+    // is still running; that activation must not start the work a second time.
+    if (m_firstActivationRunning)
+        return;
+    const QScopedValueRollback running(m_firstActivationRunning, true);
     RunFirstActivationOnce(FirstActivationDone, [this] { GatherIdentityAndNews(); },
                            [this] { RunCheckInStage(); });
 }

@@ -222,6 +222,7 @@ private:
     QString m_userName;
     QString m_adapterFingerprint;
     QString m_updateRulesUrl;
+    bool m_firstActivationRunning = false;
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
     QHash<QObject*, EventHandlers> m_eventHandlers;

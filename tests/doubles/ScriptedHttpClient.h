@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 // Records every request instead of sending it and answers from a script by URL; a URL
 // without an answer gets none, as when the site cannot be reached.
 class ScriptedHttpClient final : public HttpClient {
@@ -19,6 +21,8 @@ public:
 
     QList<Request> requests;
     QHash<QString, HttpReply> replies;
+    // Called with each request before it is answered, while it is pending.
+    std::function<void(const Request&)> onRequest;
 
     // Scripts a UTF-8 text answer.
     void answer(const QString& url, const QByteArray& body, int status = 200)
@@ -29,13 +33,20 @@ public:
     HttpReply post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                    std::chrono::milliseconds timeout) override
     {
-        requests.append({"POST", url, headers, body, timeout});
-        return replies.value(url);
+        return Answer({"POST", url, headers, body, timeout});
     }
 
     HttpReply get(const QString& url, std::chrono::milliseconds timeout) override
     {
-        requests.append({"GET", url, {}, {}, timeout});
-        return replies.value(url);
+        return Answer({"GET", url, {}, {}, timeout});
+    }
+
+private:
+    HttpReply Answer(const Request& request)
+    {
+        requests.append(request);
+        if (onRequest)
+            onRequest(request);
+        return replies.value(request.url);
     }
 };
