@@ -52,6 +52,9 @@ int main(int argc, char* argv[])
         });
         mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock}, executablePath);
         mainFrm->show();
+        // A window manager activates a new window; without one (a kiosk, a virtual screen)
+        // nothing would, and the first activation's work would never run.
+        mainFrm->activateWindow();
         exitCode = QApplication::exec();
     }
     LumoraLangZ::UnregisterStrings();
