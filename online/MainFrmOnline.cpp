@@ -3,12 +3,14 @@
 #include "app/MainFrmU.h"
 
 #include "dialogs/MajorUpdateNoticeFrmU.h"
+#include "mainwindow/MainFrmBuilder.h"
 #include "online/CheckIn.h"
 #include "online/News.h"
 #include "online/PackageVersions.h"
 #include "online/WebRequests.h"
 #include "package/LumoraLangZ.h"
 #include "package/StoredState.h"
+#include "platform/DockLayout.h"
 #include "platform/ExecutablePath.h"
 
 #include <QLabel>
@@ -92,7 +94,14 @@ void TMainFrm::ShowPackageVersion()
     const PackageVersions versions = ReadPackageVersions(FolderWithDelimiter(m_executablePath));
     LocalMinorVersion = WithoutCrLf(versions.minor);
     LocalMajorVersion = WithoutCrLf(versions.major);
-    control<QLabel>("Label_BotVersionBadge")->setText(u'v' + LocalMinorVersion);
+    auto* badge = control<QLabel>("Label_BotVersionBadge");
+    badge->setText(u'v' + LocalMinorVersion);
+    // The badge keeps the size it was given at start, unless the version would be cut:
+    // then it grows to the left, as far as the text needs.
+    const int neededWidth = badge->sizeHint().width() + 7;
+    if (neededWidth > badge->width())
+        DockLayoutOf(badge->parentWidget())->resizePlaced(badge, {neededWidth, badge->height()},
+                                                          Qt::RightEdge | Qt::TopEdge);
 }
 
 int TMainFrm::ShowNotice(const NoticeTexts& texts)

@@ -45,10 +45,15 @@ void DockLayout::setExtent(QWidget* widget, int extent)
     }
 }
 
-void DockLayout::resizePlaced(QWidget* widget, QSize size)
+void DockLayout::resizePlaced(QWidget* widget, QSize size, Qt::Edges keep)
 {
     if (Entry* entry = find(widget)) {
+        const QRect before = entry->design;
         entry->design.setSize(size);
+        if (keep & Qt::RightEdge)
+            entry->design.moveRight(before.right());
+        if (keep & Qt::BottomEdge)
+            entry->design.moveBottom(before.bottom());
         invalidate();
     }
 }

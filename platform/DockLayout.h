@@ -26,8 +26,8 @@ public:
     // Changes a docked widget's extent (a picture's height, a label's content height).
     void setExtent(QWidget* widget, int extent);
     int extent(QWidget* widget) const;
-    // Changes the size of a freely placed widget; its position stays.
-    void resizePlaced(QWidget* widget, QSize size);
+    // Changes the size of a freely placed widget; the edges `keep` stay where they are.
+    void resizePlaced(QWidget* widget, QSize size, Qt::Edges keep = Qt::LeftEdge | Qt::TopEdge);
 
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;

@@ -197,7 +197,12 @@ private slots:
     void offlineStart()
     {
         NoticeAnswerer answerer(CloseNotice::PressButton);
-        const auto window = OpenActive();
+        FirstActivationDone = true; // the badge as it is before the first activation
+        auto window = OpenWindow(m_dir->path(), *m_test);
+        const int badgeRight = window->findChild<QLabel*>("Label_BotVersionBadge")->geometry().right();
+        window.reset();
+        FinalizeMainFrmUnitState();
+        window = OpenActive();
         QVERIFY(FirstActivationDone);
 
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + CheckInUrl()}));
@@ -210,7 +215,11 @@ private slots:
             QCOMPARE(request.headers, (HttpHeaders{{"Accept", "*/*"}, {"Content-Type", "application/json"}}));
         }
 
-        QCOMPARE(window->findChild<QLabel*>("Label_BotVersionBadge")->text(), QStringLiteral("v2.3.1"));
+        auto* badge = window->findChild<QLabel*>("Label_BotVersionBadge");
+        QCOMPARE(badge->text(), QStringLiteral("v2.3.1"));
+        // Not cut: the badge grew to the left for the longer version.
+        QTRY_VERIFY(badge->width() >= badge->fontMetrics().horizontalAdvance(badge->text()));
+        QCOMPARE(badge->geometry().right(), badgeRight);
         QCOMPARE(LocalMinorVersion, QStringLiteral("2.3.1"));
         QCOMPARE(LocalMajorVersion, QStringLiteral("2.3"));
         QCOMPARE(ServerMajorVersion, QStringLiteral("0.0"));
