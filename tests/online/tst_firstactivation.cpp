@@ -12,6 +12,7 @@
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PaintCounter.h"
 
 #include <QFile>
 #include <QLabel>
@@ -91,20 +92,6 @@ private:
 
     LoopbackHttpServer& m_server;
     QtHttpClient m_http;
-};
-
-// Counts the paint events of a widget.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
 };
 
 // The pixels of a widget that are plainly red.

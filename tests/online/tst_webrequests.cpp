@@ -1,6 +1,7 @@
 #include "online/WebRequests.h"
 #include "platform/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PaintCounter.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,17 +35,6 @@ QString RefusedUrl()
     return QStringLiteral("http://127.0.0.1:%1/").arg(port);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 // Queues input the way the window system does.
 void QueueInput(QWidget* target, const QString& input)
@@ -232,8 +222,7 @@ void TestWebRequests::inputDroppedWhileRequestPending()
     button->setGeometry(20, 20, 120, 40);
     int clicks = 0;
     connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    PaintCounter counter;
-    button->installEventFilter(&counter);
+    PaintCounter counter(button);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
