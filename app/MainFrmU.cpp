@@ -210,8 +210,10 @@ void TMainFrm::FormActivate()
 void TMainFrm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Handled from the event loop: a platform that activates the window while it is being
+    // shown would otherwise run the first activation's requests inside show().
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Guarded([this] { FormActivate(); });
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 // Closing is never refused: the window hides at once, and the event loop ends.

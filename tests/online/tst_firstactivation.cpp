@@ -158,6 +158,7 @@ class FirstActivationTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&other));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCoreApplication::processEvents(); // the activation's work
     }
 
     QStringList RequestedUrls() const
@@ -402,8 +403,12 @@ private slots:
         m_test->http.onRequest = [&](const ScriptedHttpClient::Request& request) {
             if (request.url == CheckInUrl() && opened && !reactivated) {
                 reactivated = true;
+                // Handled in an event loop of its own, as a message box runs one.
                 QEvent activation(QEvent::ActivationChange);
                 QApplication::sendEvent(opened, &activation);
+                QEventLoop messageBoxLoop;
+                QTimer::singleShot(50, &messageBoxLoop, &QEventLoop::quit);
+                messageBoxLoop.exec();
             }
         };
         // The first activation happens while the window opens; the second opening runs the
