@@ -57,12 +57,20 @@ HttpReply Exchange(const StartRequest& start, std::chrono::milliseconds timeout)
     // Timers, sockets and paint requests go on; clicks and keys are dropped.
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLong = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64 announced) {
+                         if (received > kMaxReplyBytes || announced > kMaxReplyBytes) {
+                             tooLong = true;
+                             reply->abort();
+                         }
+                     });
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         const InputDropper dropInput;
         loop.exec();
     }
-    if (!reply->isFinished()) {
+    if (!reply->isFinished() || tooLong) {
         reply->abort();
         return {};
     }

@@ -31,6 +31,10 @@ public:
     virtual HttpReply get(const QString& url, std::chrono::milliseconds timeout) = 0;
 };
 
+// The longest reply body taken; a longer one counts as no answer. The site's answers are
+// short texts, and a reply without end must not fill the memory or the notice.
+inline constexpr qint64 kMaxReplyBytes = 1 << 20;
+
 // QtNetwork, waited on in a nested event loop that drops user input. Each
 // request has a network access manager of its own, so nothing (cookies, connections)
 // carries over from one request to the next. The time-out bounds the whole exchange:

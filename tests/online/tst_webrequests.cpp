@@ -108,6 +108,9 @@ void TestWebRequests::answer_data()
         {"declared charset quoted, any case", 200, "text/html; Charset=\"ISO-8859-1\"", "\xE9",
          u"é"_qs},
         {"unknown charset", 200, "text/plain; charset=x-unknown", "\xC3\xA9", u"é"_qs},
+        {"the longest reply taken", 200, utf8, QByteArray(kMaxReplyBytes, 'x'),
+         QString(kMaxReplyBytes, u'x')},
+        {"a reply longer than that", 200, utf8, QByteArray(kMaxReplyBytes + 1, 'x'), ""},
     };
     for (const QByteArray method : {"POST", "GET"}) {
         for (const auto& c : cases) {
