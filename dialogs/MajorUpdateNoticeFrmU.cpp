@@ -117,12 +117,12 @@ int TMajorUpdateNoticeFrm::ShowNotice(const NoticeTexts& texts, const NoticeLook
 
 void TMajorUpdateNoticeFrm::ShowBody()
 {
-    if (m_hoveredLink.isEmpty()) {
-        m_description->setText(m_body);
-        return;
-    }
-    m_description->setText(QStringLiteral("<style>a[href=%1] { color: red; }</style>").arg(CssString(m_hoveredLink))
-                           + m_body);
+    // The label's own direction does not reach the paragraphs of its rich text.
+    const bool rightToLeft = m_description->layoutDirection() == Qt::RightToLeft;
+    QString html = QStringLiteral("<div dir=\"%1\">%2</div>").arg(rightToLeft ? "rtl" : "ltr", m_body);
+    if (!m_hoveredLink.isEmpty())
+        html.prepend(QStringLiteral("<style>a[href=%1] { color: red; }</style>").arg(CssString(m_hoveredLink)));
+    m_description->setText(html);
 }
 
 void TMajorUpdateNoticeFrm::HTMLabel_DescriptionAnchorClick(const QString& target)

@@ -107,6 +107,17 @@ int RedPixels(QWidget* widget)
     return red;
 }
 
+// The leftmost column of a widget that shows anything but its background.
+int FirstInkColumn(QWidget* widget, const QColor& background)
+{
+    const QImage image = widget->grab().toImage();
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != background)
+                return x;
+    return image.width();
+}
+
 QColor NewsIndicator(const TMainFrm& window)
 {
     return window.findChild<QLabel*>("Image_News")->pixmap().toImage().pixelColor(0, 0);
@@ -292,7 +303,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].caption, QStringLiteral("Important News Notice"));
         QCOMPARE(answerer.seen[0].title, QStringLiteral("Big news"));
-        QCOMPARE(answerer.seen[0].body, QStringLiteral("<p>Read <a href=\"https://x.example\">it</a></p>"));
+        QVERIFY(answerer.seen[0].body.contains(QStringLiteral("<p>Read <a href=\"https://x.example\">it</a></p>")));
         QCOMPARE(answerer.seen[0].button, QStringLiteral("Read the News..."));
         QCOMPARE(m_test->shell.opened, QStringList{window->findChild<QWidget*>("Label_ReadMore")->property("Hint").toString()});
         QCOMPARE(NewsIndicator(*window), kNoNews);
@@ -493,7 +504,18 @@ private slots:
         const QColor text(0xA0, 0xB0, 0xC0);
         const QString longBody = "<p>" + QString("A rather long line of news. ").repeated(20) + "</p>";
 
-        QList<QSize> sizes;
+        // What each showing looked like; the dialog is then closed with Enter.
+        struct Look {
+            int titlePoints, bodyPoints, buttonPoints;
+            QFont bodyFont;
+            Qt::LayoutDirection bodyDirection;
+            QColor dialogBackground, titleColor, bodyColor, bodyBackground;
+            bool buttonIsDefault;
+            QPoint centre;
+            QSize size;
+            int bodyInkLeft, bodyWidth;
+        };
+        QList<Look> looks;
         QTimer answer;
         connect(&answer, &QTimer::timeout, [&] {
             if (QApplication::activeModalWidget() != &notice)
@@ -501,29 +523,41 @@ private slots:
             auto* title = notice.findChild<QLabel*>("Label_Title");
             auto* body = notice.findChild<QLabel*>("HTMLabel_Description");
             auto* button = notice.findChild<QPushButton*>("BitBtn_OK");
-            QCOMPARE(title->font().pointSize(), 18);
-            QCOMPARE(body->font().pointSize(), pointSize);
-            QCOMPARE(button->font().pointSize(), pointSize);
-            QCOMPARE(body->font().family(), font.family());
-            QVERIFY(body->font().bold());
-            QCOMPARE(body->layoutDirection(), direction);
-            QCOMPARE(notice.palette().color(QPalette::Window), background);
-            QCOMPARE(title->palette().color(QPalette::WindowText), text);
-            QCOMPARE(body->palette().color(QPalette::WindowText), text);
-            QCOMPARE(body->palette().color(QPalette::Window), background);
-            QVERIFY(button->isDefault());
-            QCOMPARE(notice.frameGeometry().center(), owner.frameGeometry().center());
-            sizes.append(notice.size());
+            looks.append({title->font().pointSize(), body->font().pointSize(), button->font().pointSize(),
+                          body->font(), body->layoutDirection(), notice.palette().color(QPalette::Window),
+                          title->palette().color(QPalette::WindowText), body->palette().color(QPalette::WindowText),
+                          body->palette().color(QPalette::Window), button->isDefault(),
+                          notice.frameGeometry().center(), notice.size(), FirstInkColumn(body, background),
+                          body->width()});
             QTest::keyClick(&notice, Qt::Key_Return);
         });
         answer.start(10);
         const NoticeLook look{font, persian, background, text};
         QCOMPARE(notice.ShowNotice({"Caption", "Title", "<p>Short</p>", "Go"}, look), int(QDialog::Accepted));
         QCOMPARE(notice.ShowNotice({"Caption", "Title", longBody, "Go"}, look), int(QDialog::Accepted));
-        QCOMPARE(sizes.size(), 2);
-        QCOMPARE(sizes[0].width(), 420);
-        QCOMPARE(sizes[1].width(), 420);
-        QVERIFY(sizes[1].height() > sizes[0].height());
+
+        QCOMPARE(looks.size(), 2);
+        for (const Look& shown : looks) {
+            QCOMPARE(shown.titlePoints, 18);
+            QCOMPARE(shown.bodyPoints, pointSize);
+            QCOMPARE(shown.buttonPoints, pointSize);
+            QCOMPARE(shown.bodyFont.family(), font.family());
+            QVERIFY(shown.bodyFont.bold());
+            QCOMPARE(shown.bodyDirection, direction);
+            QCOMPARE(shown.dialogBackground, background);
+            QCOMPARE(shown.bodyBackground, background);
+            QCOMPARE(shown.titleColor, text);
+            QCOMPARE(shown.bodyColor, text);
+            QVERIFY(shown.buttonIsDefault);
+            QCOMPARE(shown.centre, owner.frameGeometry().center());
+            QCOMPARE(shown.size.width(), 420);
+        }
+        QVERIFY(looks[1].size.height() > looks[0].size.height());
+        // The short body sits at the side its reading order starts from.
+        if (direction == Qt::RightToLeft)
+            QVERIFY(looks[0].bodyInkLeft > looks[0].bodyWidth / 2);
+        else
+            QVERIFY(looks[0].bodyInkLeft < looks[0].bodyWidth / 4);
     }
 
     void noticeLinks_data()
@@ -556,21 +590,24 @@ private slots:
         auto* body = notice.findChild<QLabel*>("HTMLabel_Description");
         QTimer answer;
         int redBefore = -1, redOver = -1, redAfter = -1;
+        Qt::CursorShape cursorOver{}, cursorAfter{};
         connect(&answer, &QTimer::timeout, [&] {
             if (QApplication::activeModalWidget() != &notice)
                 return;
             redBefore = RedPixels(body);
             emit body->linkHovered("https://x.example");
-            QCOMPARE(body->cursor().shape(), Qt::PointingHandCursor);
+            cursorOver = body->cursor().shape();
             redOver = RedPixels(body);
             emit body->linkHovered(QString());
-            QCOMPARE(body->cursor().shape(), Qt::ArrowCursor);
+            cursorAfter = body->cursor().shape();
             redAfter = RedPixels(body);
             notice.close();
         });
         answer.start(10);
         notice.ShowNotice({"C", "T", "<p>See <a href=\"https://x.example\">the news page</a>.</p>", "OK"},
                           {QFont(), false, Qt::white, Qt::black});
+        QCOMPARE(cursorOver, Qt::PointingHandCursor);
+        QCOMPARE(cursorAfter, Qt::ArrowCursor);
         QCOMPARE(redBefore, 0);
         QVERIFY(redOver > 20);
         QCOMPARE(redAfter, 0);
