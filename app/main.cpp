@@ -43,19 +43,27 @@ int main(int argc, char* argv[])
     SystemClock clock;
     int exitCode = 0;
     {
-        // Installed before the window is made: a signal that arrives meanwhile is handled
-        // once the event loop runs, when the window exists.
+        // Installed before the window is made. A signal that comes while it is being made
+        // (its creation may wait in an error box) ends that wait and then the program; a
+        // later one closes the window as the user would.
         std::unique_ptr<TMainFrm> mainFrm;
-        QuitSignals quitSignals([&mainFrm] {
-            if (mainFrm)
+        bool quitWhileCreating = false;
+        QuitSignals quitSignals([&] {
+            if (mainFrm) {
                 mainFrm->close();
+                return;
+            }
+            quitWhileCreating = true;
+            QApplication::exit();
         });
         mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock}, executablePath);
-        mainFrm->show();
-        // A window manager activates a new window; without one (a kiosk, a virtual screen)
-        // nothing would, and the first activation's work would never run.
-        mainFrm->activateWindow();
-        exitCode = QApplication::exec();
+        if (!quitWhileCreating) {
+            mainFrm->show();
+            // A window manager activates a new window; without one (a kiosk, a virtual
+            // screen) nothing would, and the first activation's work would never run.
+            mainFrm->activateWindow();
+            exitCode = QApplication::exec();
+        }
     }
     LumoraLangZ::UnregisterStrings();
     FinalizeDebugLog();

@@ -130,6 +130,26 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression("^g_OtherFolders\\d+=")).size(), 5);
     }
 
+    // A package without its settings file stops the window's creation with an error box;
+    // logging out meanwhile still ends the program.
+    void quitSignalEndsTheCreationErrorBox()
+    {
+        QTemporaryDir dir;
+        WritePackage(dir.path(), {"Bots/A/a.zbs", "Bots/3rd-party files/Lumora Files/"});
+        const QString launcher = dir.filePath("Lumora");
+        QVERIFY(QFile::link(kLauncher, launcher));
+        const QString log = dir.filePath("Debug-0.log");
+        QElapsedTimer started;
+        const int exitCode = RunUntil(launcher, {"-Debug"}, [&] {
+            if (!started.isValid() && ReadAll(log).contains("Start Main Form OnCreate"))
+                started.start();
+            // The box opens right after the first stage fails.
+            return started.isValid() && started.elapsed() > 500;
+        });
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!ReadAll(log).contains("After Read Form-Settings.ini"));
+    }
+
     // Two real runs of two copies of one package: each keeps its own geometry, and what
     // one run restores the next finds again.
     void geometryIsKeptAcrossRunsPerInstallation()
