@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QLabel;
 class TMajorUpdateNoticeFrm;
 struct NoticeTexts;
 
@@ -171,6 +172,8 @@ private:
     void LoadButtonImageList();
     void FitWelcomePicture();
     void SizeBadges();
+    // A badge's size for its text: 7 pixels wider and, but for Persian, 5 pixels higher.
+    static QSize BadgeSize(const QLabel* badge);
     void ShowPageArea(int colorRow);
     void WirePageShownHandlers();
     void Page_WelcomeShow(QWidget* sender);
@@ -216,12 +219,11 @@ private:
     QRect m_restoredFrame;
     // The notice dialog, hidden until a notice is shown.
     TMajorUpdateNoticeFrm* m_noticeFrm = nullptr;
-    // The first activation's values: the product name sent to the site, the client's
-    // identity, and the update-control address of the check-in's answer.
+    // The first activation's values: the product name sent to the site and the client's
+    // identity.
     QString m_productName;
     QString m_userName;
     QString m_adapterFingerprint;
-    QString m_updateRulesUrl;
     bool m_firstActivationRunning = false;
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;

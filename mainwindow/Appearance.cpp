@@ -167,7 +167,11 @@ void TMainFrm::SizeBadges()
 {
     for (const char* name : {"Label_BotNameBadge", "Label_BotVersionBadge"}) {
         auto* badge = control<QLabel>(name);
-        const QSize grown = badge->sizeHint() + QSize(7, IsPersian ? 0 : 5);
-        DockLayoutOf(badge->parentWidget())->resizePlaced(badge, grown);
+        DockLayoutOf(badge->parentWidget())->resizePlaced(badge, BadgeSize(badge));
     }
+}
+
+QSize TMainFrm::BadgeSize(const QLabel* badge)
+{
+    return badge->sizeHint() + QSize(7, IsPersian ? 0 : 5);
 }

@@ -3,22 +3,6 @@
 #include "platform/FolderListing.h"
 #include "platform/TextFile.h"
 
-namespace {
-
-// Trims what the classic Trim does: every character up to and including the blank.
-QString TrimControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] <= u' ')
-        ++first;
-    while (last > first && text[last - 1] <= u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
-
 QStringList OrderItems(const QStringList& files, const QStringList& kinds)
 {
     QStringList items;

@@ -19,7 +19,6 @@
 
 void TMainFrm::GatherIdentityAndNews()
 {
-    m_updateRulesUrl.clear();
     m_productName = Setting(40);
     m_userName = GetSystemUserName();
     m_adapterFingerprint = GetMacAddress();
@@ -79,8 +78,7 @@ void TMainFrm::RunCheckInStage()
         for (const ServerMessage& message : read.messages)
             m_seams.messageBoxes.show(this, message.caption, message.text, message.icon, {MessageButton::Ok});
         if (!read.updateRulesUrl.isEmpty()) {
-            m_updateRulesUrl = read.updateRulesUrl;
-            const QString published = HttpGetText(m_seams.http, MajorVersionUrl(m_updateRulesUrl));
+            const QString published = HttpGetText(m_seams.http, MajorVersionUrl(read.updateRulesUrl));
             if (!published.isEmpty())
                 serverVersion = published;
         }
@@ -92,13 +90,13 @@ void TMainFrm::RunCheckInStage()
 void TMainFrm::ShowPackageVersion()
 {
     const PackageVersions versions = ReadPackageVersions(FolderWithDelimiter(m_executablePath));
-    LocalMinorVersion = WithoutCrLf(versions.minor);
-    LocalMajorVersion = WithoutCrLf(versions.major);
+    LocalMinorVersion = versions.minor;
+    LocalMajorVersion = versions.major;
     auto* badge = control<QLabel>("Label_BotVersionBadge");
     badge->setText(u'v' + LocalMinorVersion);
     // The badge keeps the size it was given at start, unless the version would be cut:
     // then it grows to the left, as far as the text needs.
-    const int neededWidth = badge->sizeHint().width() + 7;
+    const int neededWidth = BadgeSize(badge).width();
     if (neededWidth > badge->width())
         DockLayoutOf(badge->parentWidget())->resizePlaced(badge, {neededWidth, badge->height()},
                                                           Qt::RightEdge | Qt::TopEdge);

@@ -1,6 +1,7 @@
 #include "online/News.h"
 
 #include "online/JsonBody.h"
+#include "platform/TextFile.h"
 #include "resources/SiteConfig.h"
 
 #include <QRegularExpression>
@@ -19,23 +20,11 @@ void RemoveFirst(QString& text, qsizetype count)
     text.remove(0, std::min(count, text.size()));
 }
 
-// Trimmed of blanks and control characters (code points up to the blank) at both ends.
-QString TrimmedOfControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= u' ')
-        ++first;
-    while (last > first && text[last - 1].unicode() <= u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
 // The `count` characters from position 2, as the site wraps a field: blanks and control
 // characters around it and every double quote in it removed.
 QString FieldText(const QString& text, qsizetype count)
 {
-    return TrimmedOfControls(text.mid(1, std::max<qsizetype>(count, 0))).remove(u'"');
+    return TrimControls(text.mid(1, std::max<qsizetype>(count, 0))).remove(u'"');
 }
 
 } // namespace
@@ -66,7 +55,7 @@ std::optional<NewsItem> SplitNewsReply(const QString& reply)
     RemoveFirst(rest, mark + 14);
     if (rest.endsWith(u'"'))
         rest.chop(1);
-    item.text = TrimmedOfControls(rest);
+    item.text = TrimControls(rest);
     return item;
 }
 

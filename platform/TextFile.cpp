@@ -43,6 +43,17 @@ QByteArray ReadFileBytes(const QString& path)
     return file.readAll();
 }
 
+QString TrimControls(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] <= u' ')
+        ++first;
+    while (last > first && text[last - 1] <= u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
 QStringList SplitLines(const QString& text)
 {
     QStringList lines;

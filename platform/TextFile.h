@@ -23,6 +23,10 @@ bool HasByteOrderMark(const QByteArray& bytes);
 // Reads a whole file. Raises "Cannot open file "<path>". <reason>" when it cannot.
 QByteArray ReadFileBytes(const QString& path);
 
+// Trims what the classic Trim does: blanks and control characters (every character up to
+// and including the blank) at both ends.
+QString TrimControls(const QString& text);
+
 // Splits text into lines at CR, LF or CR LF. Empty lines count; a line break at the
 // very end adds no empty line.
 QStringList SplitLines(const QString& text);
