@@ -51,9 +51,9 @@ QString EngineForScript(const QString& script, const QString& botsFolder,
     return inBotsFolder && !zbsEngineExe.isEmpty() ? zbsEngineExe : engineExe;
 }
 
-QString EngineParameters(const QString& script)
+QStringList EngineArguments(const QString& script)
 {
-    return QStringLiteral("-zbsFile \"%1\"").arg(script);
+    return {QStringLiteral("-zbsFile"), script};
 }
 
 QList<Tutorial> ParseLinksFile(const QByteArray& bytes)

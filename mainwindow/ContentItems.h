@@ -35,8 +35,9 @@ QString TargetExtension(const QString& target);
 QString EngineForScript(const QString& script, const QString& botsFolder,
                         const QString& zbsEngineExe, const QString& engineExe);
 
-// The parameter string an engine is started with: -zbsFile "<script>".
-QString EngineParameters(const QString& script);
+// The arguments an engine is started with: -zbsFile and the script's path. The path is
+// an argument of its own, whatever characters its name holds.
+QStringList EngineArguments(const QString& script);
 
 struct Tutorial {
     QString caption; // the title line as written, trimmed

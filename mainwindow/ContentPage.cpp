@@ -136,7 +136,7 @@ void TMainFrm::Label_BotContent1Click(QWidget* sender)
     const QString target = sender->property("Hint").toString();
     const QString extension = TargetExtension(target);
     if (extension == u".zbs") {
-        m_seams.shell.run(EngineForScript(target, BotsFolder, ZbsEngineExe, EngineExe), EngineParameters(target));
+        m_seams.shell.run(EngineForScript(target, BotsFolder, ZbsEngineExe, EngineExe), EngineArguments(target));
     } else if (extension == u".mp4" || extension == u".m4v") {
         HandOverVideo(target);
     } else if (extension == u".pdf") {

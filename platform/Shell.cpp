@@ -25,13 +25,12 @@ QUrl ToUrl(const QString& fileOrLink)
 
 } // namespace
 
-LaunchCommand PlanProgramLaunch(const QString& program, const QString& parameters,
+LaunchCommand PlanProgramLaunch(const QString& program, const QStringList& arguments,
                                 const QString& winePath)
 {
     const QFileInfo info(program);
     if (!info.isFile())
         return {};
-    const QStringList arguments = QProcess::splitCommand(parameters);
     if (IsWindowsProgram(program)) {
         if (winePath.isEmpty())
             return {};
@@ -47,10 +46,10 @@ void DesktopShell::open(const QString& fileOrLink)
     QDesktopServices::openUrl(ToUrl(fileOrLink));
 }
 
-void DesktopShell::run(const QString& program, const QString& parameters)
+void DesktopShell::run(const QString& program, const QStringList& arguments)
 {
     const LaunchCommand launch =
-        PlanProgramLaunch(program, parameters, QStandardPaths::findExecutable("wine"));
+        PlanProgramLaunch(program, arguments, QStandardPaths::findExecutable("wine"));
     if (!launch.command.isEmpty())
         QProcess::startDetached(launch.command, launch.arguments);
 }

@@ -12,15 +12,15 @@ public:
     // Opens a file or a web link in the user's default program.
     virtual void open(const QString& fileOrLink) = 0;
 
-    // Starts `program` with a Windows-style parameter string (blank-separated, double
-    // quotes around arguments that hold blanks) and does not wait for it.
-    virtual void run(const QString& program, const QString& parameters) = 0;
+    // Starts `program` with the given arguments, each handed over as it is (no shell, no
+    // splitting), and does not wait for it.
+    virtual void run(const QString& program, const QStringList& arguments) = 0;
 };
 
 class DesktopShell final : public Shell {
 public:
     void open(const QString& fileOrLink) override;
-    void run(const QString& program, const QString& parameters) override;
+    void run(const QString& program, const QStringList& arguments) override;
 };
 
 // How DesktopShell::run starts a program, worked out without starting anything: the
@@ -30,5 +30,5 @@ struct LaunchCommand {
     QString command;
     QStringList arguments;
 };
-LaunchCommand PlanProgramLaunch(const QString& program, const QString& parameters,
+LaunchCommand PlanProgramLaunch(const QString& program, const QStringList& arguments,
                                 const QString& winePath);

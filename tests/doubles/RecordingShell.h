@@ -10,15 +10,15 @@ class RecordingShell final : public Shell {
 public:
     struct Run {
         QString program;
-        QString parameters;
+        QStringList arguments;
     };
 
     QStringList opened;
     QList<Run> runs;
 
     void open(const QString& fileOrLink) override { opened.append(fileOrLink); }
-    void run(const QString& program, const QString& parameters) override
+    void run(const QString& program, const QStringList& arguments) override
     {
-        runs.append({program, parameters});
+        runs.append({program, arguments});
     }
 };

@@ -238,9 +238,9 @@ private slots:
 
         QCOMPARE(m_test.shell.runs.size(), 2);
         QCOMPARE(m_test.shell.runs[0].program, root() + "Bots/Daily Engine.exe");
-        QCOMPARE(m_test.shell.runs[0].parameters, "-zbsFile \"" + root() + "Bots/Daily.zbs\"");
+        QCOMPARE(m_test.shell.runs[0].arguments, QStringList({"-zbsFile", root() + "Bots/Daily.zbs"}));
         QCOMPARE(m_test.shell.runs[1].program, root() + "Bots/Runner.exe");
-        QCOMPARE(m_test.shell.runs[1].parameters, "-zbsFile \"" + root() + "Bots/Other Bot/other.zbs\"");
+        QCOMPARE(m_test.shell.runs[1].arguments, QStringList({"-zbsFile", root() + "Bots/Other Bot/other.zbs"}));
     }
 
     // With a script in the bots folder and an account bot, each row still shows its own

@@ -49,21 +49,59 @@ private slots:
         WritePackage(dir.path(), {"Win.exe"}, "MZ\x90\x00");
         QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);
         QFile::setPermissions(windows, QFile::permissions(windows) | QFile::ExeOwner);
-        const QString parameters = QStringLiteral("-zbsFile \"/p/Bots/My Bot/run.zbs\"");
         const QStringList arguments{"-zbsFile", "/p/Bots/My Bot/run.zbs"};
 
-        LaunchCommand launch = PlanProgramLaunch(native, parameters, QString());
+        LaunchCommand launch = PlanProgramLaunch(native, arguments, QString());
         QCOMPARE(launch.command, native);
         QCOMPARE(launch.arguments, arguments);
 
-        launch = PlanProgramLaunch(windows, parameters, "/usr/bin/wine");
+        launch = PlanProgramLaunch(windows, arguments, "/usr/bin/wine");
         QCOMPARE(launch.command, QStringLiteral("/usr/bin/wine"));
         QCOMPARE(launch.arguments, QStringList{windows} + arguments);
 
-        QVERIFY(PlanProgramLaunch(windows, parameters, QString()).command.isEmpty());
-        QVERIFY(PlanProgramLaunch(plain, parameters, QString()).command.isEmpty());
-        QVERIFY(PlanProgramLaunch(dir.filePath("missing.exe"), parameters, QString()).command.isEmpty());
-        QVERIFY(PlanProgramLaunch(dir.path(), parameters, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(windows, arguments, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(plain, arguments, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(dir.filePath("missing.exe"), arguments, QString()).command.isEmpty());
+        QVERIFY(PlanProgramLaunch(dir.path(), arguments, QString()).command.isEmpty());
+    }
+
+    // A file name may hold anything but "/" and NUL: the program gets each argument as
+    // it was given, and nothing in it is read by a shell.
+    void startsProgramsWithTheirArgumentsUntouched_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("blanks") << "My Bot/run daily.zbs";
+        QTest::newRow("quotes that would end the argument") << "a\" -evil \"b.zbs";
+        QTest::newRow("shell syntax") << "$(touch pwned) `id` ; rm -rf x | y > z.zbs";
+        QTest::newRow("a line break and a tab") << "two\nlines\tand tab.zbs";
+        QTest::newRow("backslashes and single quotes") << "c:\\it's \\\"x\".zbs";
+        QTest::newRow("a leading dash") << "-rf.zbs";
+    }
+
+    void startsProgramsWithTheirArgumentsUntouched()
+    {
+        QFETCH(QString, script);
+        QTemporaryDir dir;
+        const QString engine = dir.filePath("engine");
+        const QString record = dir.filePath("arguments");
+        // Writes each argument followed by a NUL byte, which no argument can hold.
+        WritePackage(dir.path(), {"engine"},
+                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.part\"\n"
+                     "mv \"$0.part\" \"$(dirname \"$0\")/arguments\"\n");
+        QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOwner);
+        const QString path = dir.filePath(script);
+        const QStringList arguments{"-zbsFile", path};
+
+        DesktopShell().run(engine, arguments);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList received;
+        for (const QByteArray& argument : file.readAll().split('\0'))
+            received.append(QString::fromUtf8(argument));
+        received.removeLast();
+        QCOMPARE(received, arguments);
     }
 
     void readsTheEmbeddedVersionRecord()
