@@ -5,7 +5,7 @@
 #include "platform/TextFile.h"
 
 #include <QColor>
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
@@ -14,14 +14,16 @@
 namespace {
 
 constexpr int kButtonImageSize = 24;
+// Pictures of a package are backgrounds and icons; the decoder has its own bound on the
+// memory a picture may take once decoded.
+constexpr qint64 kMaxPictureFileBytes = 32 << 20;
 
 // Decodes `path` as `format`; content that does not decode raises `invalidContent`, or
 // the decoder's own message when that is empty.
 QImage Decode(const QString& path, const QByteArray& format, const QString& invalidContent = {})
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    QBuffer file(&bytes);
     QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();

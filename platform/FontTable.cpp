@@ -1,5 +1,7 @@
 #include "platform/FontTable.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QFontDatabase>
 
@@ -7,6 +9,9 @@
 
 void FontTable::addFontFile(const QString& path)
 {
+    // Font readers open the path as it is: a FIFO would block them.
+    if (!IsRegularFile(path))
+        return;
     const int id = QFontDatabase::addApplicationFont(path);
     if (id >= 0)
         m_fontIds[path].append(id);
@@ -31,6 +36,8 @@ bool FontTable::isRegistered(const QString& path) const
 // with Qt only to ask would make Qt rebuild its whole font list twice.
 QString GetFontFaceName(const QString& path)
 {
+    if (!IsRegularFile(path))
+        return QString();
     const QByteArray file = QFile::encodeName(path);
     const auto* name = reinterpret_cast<const FcChar8*>(file.constData());
     int faces = 0;

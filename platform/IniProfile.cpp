@@ -1,8 +1,8 @@
 #include "platform/IniProfile.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
-#include <QFile>
 
 namespace {
 
@@ -48,10 +48,8 @@ IniProfile::IniProfile(QList<IniSection> sections) : m_sections(std::move(sectio
 
 IniProfile IniProfile::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IniProfile();
-    return IniProfile(ParseIni(DecodeText(file.readAll())));
+    const FileContents file = ReadRegularFile(path, kMaxTextFileBytes);
+    return file.ok() ? IniProfile(ParseIni(DecodeText(file.bytes))) : IniProfile();
 }
 
 bool IniProfile::hasSection(const QString& section) const

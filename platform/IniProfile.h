@@ -28,7 +28,8 @@ public:
     explicit IniProfile(QList<IniSection> sections = {});
 
     // Reads a file in the encoding of the package's text files; a missing or unreadable
-    // file gives an empty profile.
+    // file, or one that is no regular file or larger than a text file may be, gives an
+    // empty profile.
     static IniProfile load(const QString& path);
 
     bool hasSection(const QString& section) const;

@@ -1,7 +1,9 @@
 #include "platform/PdfViewer.h"
 
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -79,6 +81,9 @@ PdfViewer::PdfViewer(QWidget* parent)
 
 void PdfViewer::loadFromFile(const QString& path)
 {
+    // The PDF reader opens the path as it is: a FIFO would block it.
+    if (QFileInfo::exists(path) && !IsRegularFile(path))
+        throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, NotRegularFileReason()));
     auto* loaded = new QPdfDocument(this);
     const QPdfDocument::Error error = loaded->load(path);
     if (error != QPdfDocument::Error::None) {

@@ -1,8 +1,8 @@
 #include "platform/TextFile.h"
 
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 bool HasByteOrderMark(const QByteArray& bytes)
@@ -35,12 +35,12 @@ QString DecodeAnsi(const QByteArray& bytes, const char* codePage)
     return ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes);
 }
 
-QByteArray ReadFileBytes(const QString& path)
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return file.readAll();
+    FileContents file = ReadRegularFile(path, maxBytes);
+    if (!file.ok())
+        throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.error));
+    return std::move(file.bytes);
 }
 
 QString TrimControls(const QString& text)

@@ -20,8 +20,13 @@ QString DecodeAnsi(const QByteArray& bytes, const char* codePage);
 // Whether the bytes start with a UTF-8 or UTF-16 byte-order mark.
 bool HasByteOrderMark(const QByteArray& bytes);
 
-// Reads a whole file. Raises "Cannot open file "<path>". <reason>" when it cannot.
-QByteArray ReadFileBytes(const QString& path);
+// The largest package text file read: settings, translations, links, usage notes and
+// version files are a few kilobytes.
+inline constexpr qint64 kMaxTextFileBytes = 8 << 20;
+
+// Reads a whole regular file of at most `maxBytes` bytes. Raises "Cannot open file
+// "<path>". <reason>" when it cannot: also when it is no regular file or larger.
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
 
 // Trims what the classic Trim does: blanks and control characters (every character up to
 // and including the blank) at both ends.

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/XlsxFile.h"
@@ -298,10 +299,12 @@ static void CheckExtension(const QString& path)
 void Workbook::loadFromFile(const QString& path)
 {
     CheckExtension(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LumoraError(tr("Cannot open the workbook \"%1\". %2").arg(path, file.errorString()));
-    loadFromXlsxData(file.readAll(), path);
+    // Larger workbooks than that are pictures and media, not data for a bot.
+    constexpr qint64 kMaxWorkbookBytes = qint64(256) << 20;
+    FileContents file = ReadRegularFile(path, kMaxWorkbookBytes);
+    if (!file.ok())
+        throw LumoraError(tr("Cannot open the workbook \"%1\". %2").arg(path, file.error));
+    loadFromXlsxData(file.bytes, path);
 }
 
 void Workbook::loadFromXlsxData(const QByteArray& data, const QString& name)

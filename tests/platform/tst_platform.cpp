@@ -4,6 +4,7 @@
 #include "platform/FolderListing.h"
 #include "platform/LumoraError.h"
 #include "platform/QuitSignals.h"
+#include "platform/RegularFile.h"
 #include "platform/Shell.h"
 #include "platform/VersionRecord.h"
 #include "support/FixturePackage.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 class PlatformTest : public QObject {
     Q_OBJECT
@@ -102,6 +104,51 @@ private slots:
             received.append(QString::fromUtf8(argument));
         received.removeLast();
         QCOMPARE(received, arguments);
+    }
+
+    // Outside files are read only when they are regular files of a bounded size; nothing
+    // else may block the window or fill the memory.
+    void readsOnlyBoundedRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("a file") << "file" << QByteArray("0123456789") << "";
+        QTest::newRow("an empty file") << "empty" << QByteArray() << "";
+        QTest::newRow("a link to a file") << "link" << QByteArray("0123456789") << "";
+        QTest::newRow("exactly the bound") << "bound" << QByteArray(16, 'x') << "";
+        QTest::newRow("one byte more") << "larger" << QByteArray() << "It is larger than 16 bytes.";
+        QTest::newRow("missing") << "missing" << QByteArray() << "No such file or directory";
+        QTest::newRow("a folder") << "folder" << QByteArray() << "It is not a regular file.";
+        QTest::newRow("a FIFO without a writer") << "fifo" << QByteArray() << "It is not a regular file.";
+        QTest::newRow("a link to /dev/zero") << "zero" << QByteArray() << "It is not a regular file.";
+    }
+
+    void readsOnlyBoundedRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kind);
+        if (kind == "file" || kind == "link")
+            WritePackage(dir.path(), {"file"}, "0123456789");
+        if (kind == "link")
+            QVERIFY(QFile::link(dir.filePath("file"), path));
+        if (kind == "empty" || kind == "bound" || kind == "larger")
+            WritePackage(dir.path(), {kind}, kind == "empty" ? "" : QByteArray(kind == "bound" ? 16 : 17, 'x'));
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+
+        const FileContents contents = ReadRegularFile(path, 16);
+        QCOMPARE(contents.error, error);
+        QCOMPARE(contents.bytes, expected);
+        QCOMPARE(IsRegularFile(path), error.isEmpty() || kind == "larger");
     }
 
     void readsTheEmbeddedVersionRecord()

@@ -1,0 +1,90 @@
+#include "platform/RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString TooLargeReason(qint64 maxBytes)
+{
+    return maxBytes >= (1 << 20)
+        ? QStringLiteral("It is larger than %1 MB.").arg(maxBytes >> 20)
+        : QStringLiteral("It is larger than %1 bytes.").arg(maxBytes);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+FileContents ReadRegularFile(const QString& path, qint64 maxBytes)
+{
+    // Opening a FIFO without O_NONBLOCK waits for a writer; a terminal could become ours.
+    const Descriptor file(::open(QFile::encodeName(path).constData(),
+                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
+        return {{}, SystemReason(errno)};
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0)
+        return {{}, SystemReason(errno)};
+    if (!S_ISREG(status.st_mode))
+        return {{}, NotRegularFileReason()};
+    if (status.st_size > maxBytes)
+        return {{}, TooLargeReason(maxBytes)};
+
+    // The file may grow while it is read: never take more than the bound.
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qint64 used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maxBytes)
+                return {{}, TooLargeReason(maxBytes)};
+            bytes.resize(qsizetype(std::min(maxBytes + 1, used + 65536)));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {{}, SystemReason(errno)};
+        if (got == 0)
+            break;
+        used += got;
+    }
+    bytes.truncate(qsizetype(used));
+    return {bytes, {}};
+}
+
+QString NotRegularFileReason()
+{
+    return QStringLiteral("It is not a regular file.");
+}
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat status = {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+        && S_ISREG(status.st_mode);
+}
