@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;
     RegistryStore registry;
-    QtHttpClient http;
+    CurlHttpClient http;
     SystemClock clock;
     int exitCode = 0;
     {

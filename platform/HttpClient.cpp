@@ -3,18 +3,20 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
-#include <functional>
+#include <curl/curl.h>
+
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
-using StartRequest = std::function<QNetworkReply*(QNetworkAccessManager&)>;
+using namespace std::chrono_literals;
 
 // Swallows clicks, keys and wheel turns meant for any window while it exists. Input
 // given to a window that does not respond is lost, not replayed later: a click queued
@@ -49,54 +51,120 @@ protected:
     }
 };
 
-HttpReply Exchange(const StartRequest& start, std::chrono::milliseconds timeout)
-{
-    QNetworkAccessManager network;
-    const std::unique_ptr<QNetworkReply> reply(start(network));
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
-    // Timers, sockets and paint requests go on; clicks and keys are dropped.
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+// One request as the transfer thread carries it out.
+struct Transfer {
+    QByteArray url;
+    HttpHeaders headers;
+    std::optional<QByteArray> postBody;
+    std::chrono::milliseconds timeout;
+
+    // Set by the waiting thread when the transfer must end now.
+    std::atomic<bool> cancelled{false};
+
+    QByteArray body;
     bool tooLong = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64 announced) {
-                         if (received > kMaxReplyBytes || announced > kMaxReplyBytes) {
-                             tooLong = true;
-                             reply->abort();
-                         }
-                     });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
+    HttpReply reply;
+};
+
+std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* transfer)
+{
+    auto& t = *static_cast<Transfer*>(transfer);
+    const qint64 bytes = qint64(size * count);
+    if (t.body.size() + bytes > kMaxReplyBytes) {
+        t.tooLong = true;
+        return 0; // ends the transfer
+    }
+    t.body.append(data, qsizetype(bytes));
+    return size * count;
+}
+
+int CheckCancelled(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer*>(transfer)->cancelled ? 1 : 0;
+}
+
+// Carries out the transfer; on this thread only.
+void Perform(Transfer& t)
+{
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return;
+    std::unique_ptr<curl_slist, CurlDeleter> headers;
+    // curl would otherwise announce a large body and wait for the server's go-ahead.
+    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    for (const auto& [name, value] : t.headers)
+        headers.reset(curl_slist_append(headers.release(), QByteArray(name + ": " + value).constData()));
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, t.url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                     t.url.startsWith("https:") ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.timeout.count()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, TakeBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    if (t.postBody) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.postBody->size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, t.postBody->constData());
+    }
+
+    if (curl_easy_perform(c) != CURLE_OK || t.tooLong)
+        return;
+    long status = 0;
+    const char* contentType = nullptr;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
+    t.reply = {int(status), QByteArray(contentType), std::move(t.body)};
+}
+
+// Runs the transfer on a thread of its own while this thread's event loop goes on with
+// timers, sockets and painting, but drops the user's input.
+HttpReply Exchange(Transfer& transfer)
+{
+    QEventLoop loop;
+    std::thread worker([&] {
+        Perform(transfer);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // libcurl keeps the time-out itself; this only makes sure that nothing outlives it.
+    QTimer::singleShot(transfer.timeout + 1s, &loop, [&] { transfer.cancelled = true; });
+    {
         const InputDropper dropInput;
         loop.exec();
     }
-    if (!reply->isFinished() || tooLong) {
-        reply->abort();
-        return {};
-    }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Qt reports a status of 400 and above as an error too; any other error means that
-    // the answer did not arrive whole.
-    if (!status.isValid() || (reply->error() != QNetworkReply::NoError && status.toInt() < 400))
-        return {};
-    return {status.toInt(), reply->rawHeader("Content-Type"), reply->readAll()};
+    worker.join();
+    return transfer.reply;
 }
 
 } // namespace
 
-HttpReply QtHttpClient::post(const QString& url, const HttpHeaders& headers,
-                             const QByteArray& body, std::chrono::milliseconds timeout)
+CurlHttpClient::CurlHttpClient()
 {
-    QNetworkRequest request{QUrl(url)};
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    return Exchange([&](QNetworkAccessManager& network) { return network.post(request, body); },
-                    timeout);
+    static std::once_flag initialized;
+    std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpReply QtHttpClient::get(const QString& url, std::chrono::milliseconds timeout)
+HttpReply CurlHttpClient::post(const QString& url, const HttpHeaders& headers,
+                               const QByteArray& body, std::chrono::milliseconds timeout)
 {
-    const QNetworkRequest request{QUrl(url)};
-    return Exchange([&](QNetworkAccessManager& network) { return network.get(request); }, timeout);
+    Transfer transfer{QUrl(url).toEncoded(), headers, body, timeout};
+    return Exchange(transfer);
+}
+
+HttpReply CurlHttpClient::get(const QString& url, std::chrono::milliseconds timeout)
+{
+    Transfer transfer{QUrl(url).toEncoded(), {}, std::nullopt, timeout};
+    return Exchange(transfer);
 }

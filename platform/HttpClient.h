@@ -35,13 +35,19 @@ public:
 // short texts, and a reply without end must not fill the memory or the notice.
 inline constexpr qint64 kMaxReplyBytes = 1 << 20;
 
-// QtNetwork, waited on in a nested event loop that drops user input. Each
-// request has a network access manager of its own, so nothing (cookies, connections)
-// carries over from one request to the next. The time-out bounds the whole exchange:
-// connecting, sending and receiving. Redirects are followed unless they lead from
-// https to http.
-class QtHttpClient final : public HttpClient {
+// Requests through libcurl, on a thread of their own, waited for in a nested event loop
+// that drops user input. Each request has a connection of its own, so nothing (cookies,
+// connections) carries over from one request to the next. The time-out bounds the whole
+// exchange (name look-up, connecting, sending, receiving) whatever the site sends: a
+// reply without end, a byte a second, headers without end. Only http and https are
+// spoken; redirects are followed, at most ten, and from https only to https.
+//
+// (QtNetwork cannot keep these bounds: its network thread reads an endless reply in one
+// loop that an abort never reaches, and waits for it when the request is dropped.)
+class CurlHttpClient final : public HttpClient {
 public:
+    CurlHttpClient();
+
     HttpReply post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                    std::chrono::milliseconds timeout) override;
     HttpReply get(const QString& url, std::chrono::milliseconds timeout) override;

@@ -91,7 +91,7 @@ private:
     }
 
     LoopbackHttpServer& m_server;
-    QtHttpClient m_http;
+    CurlHttpClient m_http;
 };
 
 // The pixels of a widget that are plainly red.

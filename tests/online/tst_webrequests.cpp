@@ -2,10 +2,12 @@
 #include "platform/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PaintCounter.h"
+#include "support/RawHttpServer.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
@@ -20,7 +22,7 @@ constexpr auto kSlowerThanPostWait = 6500ms;
 
 QString Request(const QByteArray& method, const QString& url)
 {
-    QtHttpClient http;
+    CurlHttpClient http;
     return method == "POST" ? HttpPostJson(http, url, R"({"product":"Zunvy"})")
                             : HttpGetText(http, url);
 }
@@ -54,7 +56,28 @@ void QueueInput(QWidget* target, const QString& input)
     }
 }
 
+using Behaviour = std::function<void(RawHttpServer::Connection&)>;
+
+QByteArray Chunk(const QByteArray& data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+// A reply that goes on for ever, as fast as the client takes it.
+Behaviour Endless(const QByteArray& head)
+{
+    return [head](RawHttpServer::Connection& connection) {
+        const QByteArray piece(64 * 1024, 'x');
+        const bool chunked = head.contains("chunked");
+        if (connection.send(head))
+            while (connection.send(chunked ? Chunk(piece) : piece)) {
+            }
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Behaviour)
 
 class TestWebRequests : public QObject {
     Q_OBJECT
@@ -66,6 +89,8 @@ private slots:
     void slowAnswer();
     void unreachable_data();
     void unreachable();
+    void hostileReplies_data();
+    void hostileReplies();
     void postAsReceived();
     void getAsReceived();
     void inputDroppedWhileRequestPending_data();
@@ -174,13 +199,87 @@ void TestWebRequests::unreachable()
     QCOMPARE(Request(method, url), QString());
 }
 
+// However a site answers, a request ends within its time-out, takes at most the longest
+// reply, and leaves no connection behind that goes on reading.
+void TestWebRequests::hostileReplies_data()
+{
+    QTest::addColumn<Behaviour>("behave");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    const auto answer = [](const QByteArray& reply) {
+        return Behaviour([reply](RawHttpServer::Connection& c) { c.send(reply); });
+    };
+
+    QTest::newRow("endless chunked reply") << Endless(ok + "Transfer-Encoding: chunked\r\n\r\n") << "";
+    QTest::newRow("endless reply of an announced length")
+        << Endless(ok + "Content-Length: 100000000000\r\n\r\n") << "";
+    QTest::newRow("endless reply without a length") << Endless(ok + "Connection: close\r\n\r\n") << "";
+    QTest::newRow("a byte a second") << Behaviour([ok](RawHttpServer::Connection& c) {
+        if (c.send(ok + "Content-Length: 100\r\n\r\n"))
+            while (c.send("x") && c.pause(std::chrono::seconds(1))) {
+            }
+    }) << "";
+    QTest::newRow("headers without end") << Behaviour([ok](RawHttpServer::Connection& c) {
+        if (c.send(ok))
+            while (c.send("X-More: " + QByteArray(1000, 'y') + "\r\n")) {
+            }
+    }) << "";
+    QTest::newRow("nothing at all") << Behaviour([](RawHttpServer::Connection& c) {
+        c.pause(std::chrono::minutes(1));
+    }) << "";
+    QTest::newRow("reset in the middle of the body") << Behaviour([ok](RawHttpServer::Connection& c) {
+        c.send(ok + "Content-Length: 100\r\n\r\nhalf");
+        c.pause(std::chrono::milliseconds(100));
+        c.reset();
+    }) << "";
+    QTest::newRow("closed in the middle of the body")
+        << answer(ok + "Content-Length: 100\r\n\r\nhalf") << "";
+    QTest::newRow("redirect in a circle") << Behaviour([](RawHttpServer::Connection& c) {
+        c.send("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+    }) << "";
+    QTest::newRow("redirect to a local file")
+        << answer("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n")
+        << "";
+    const QByteArray binary("a\0b\xff\xfe c\xc3", 8);
+    QTest::newRow("NUL bytes and invalid UTF-8")
+        << answer(ok + "Content-Length: 8\r\n\r\n" + binary) << QString::fromUtf8(binary);
+}
+
+void TestWebRequests::hostileReplies()
+{
+    QFETCH(Behaviour, behave);
+    QFETCH(QString, expected);
+    using namespace std::chrono;
+    constexpr auto kTimeout = 2s;
+
+    for (const QByteArray method : {"POST", "GET"}) {
+        RawHttpServer server(behave);
+        CurlHttpClient http;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpReply reply = method == "POST"
+            ? http.post(server.url(), {}, "{}", kTimeout)
+            : http.get(server.url(), kTimeout);
+        const auto returnedAt = steady_clock::now();
+        QVERIFY2(clock.elapsed() < duration_cast<milliseconds>(kTimeout).count() + 1000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(reply.status == 200 ? QString::fromUtf8(reply.body) : QString(), expected);
+        // What the client took is bounded by the longest reply and the buffers of the
+        // connection, and the connection ends with the request.
+        QVERIFY2(server.bytesSent() < 32 * kMaxReplyBytes, qPrintable(QString::number(server.bytesSent())));
+        QTRY_VERIFY_WITH_TIMEOUT(server.connectionEnded(), 2000);
+        QVERIFY(server.connectionEndedAt() - returnedAt < 1s);
+    }
+}
+
 void TestWebRequests::postAsReceived()
 {
     LoopbackHttpServer server;
     server.answer("/plugin/UiHandle", {.body = "OK"});
     const QByteArray body = R"({"user":"Zoë","lang":"فارسی"})";
 
-    QtHttpClient http;
+    CurlHttpClient http;
     QCOMPARE(HttpPostJson(http, server.url("/plugin/UiHandle"), body), u"OK"_qs);
 
     const LoopbackHttpServer::Request received = server.received().value(0);
@@ -196,7 +295,7 @@ void TestWebRequests::getAsReceived()
     LoopbackHttpServer server;
     server.answer("/updates/package-major-version.txt", {.body = "2.3\r\n"});
 
-    QtHttpClient http;
+    CurlHttpClient http;
     QCOMPARE(HttpGetText(http, server.url("/updates/package-major-version.txt")), u"2.3\r\n"_qs);
 
     const LoopbackHttpServer::Request received = server.received().value(0);
