@@ -1,5 +1,6 @@
 #include "dialogs/MajorUpdateNoticeFrmU.h"
 
+#include "platform/HtmlLabel.h"
 #include "platform/Shell.h"
 
 #include <QHBoxLayout>
@@ -54,20 +55,14 @@ TMajorUpdateNoticeFrm::TMajorUpdateNoticeFrm(Shell& shell, QWidget* owner)
     m_title->setObjectName(QStringLiteral("Label_Title"));
     m_title->setAlignment(Qt::AlignCenter);
 
-    m_description = new QLabel(this);
+    // The body comes from the web site: it is shown as HTML that loads nothing from outside.
+    m_description = new HtmlLabel(this);
     m_description->setObjectName(QStringLiteral("HTMLabel_Description"));
-    m_description->setTextFormat(Qt::RichText);
-    m_description->setWordWrap(true);
     m_description->setAutoFillBackground(true);
     m_description->setFixedWidth(kDesignClientWidth - kPadding.left() - kPadding.right());
-    m_description->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(m_description, &QLabel::linkActivated, this, &TMajorUpdateNoticeFrm::HTMLabel_DescriptionAnchorClick);
-    connect(m_description, &QLabel::linkHovered, this, [this](const QString& target) {
-        if (target.isEmpty())
-            HTMLabel_DescriptionAnchorExit();
-        else
-            HTMLabel_DescriptionAnchorEnter(target);
-    });
+    connect(m_description, &HtmlLabel::anchorClicked, this, &TMajorUpdateNoticeFrm::HTMLabel_DescriptionAnchorClick);
+    connect(m_description, &HtmlLabel::anchorEntered, this, &TMajorUpdateNoticeFrm::HTMLabel_DescriptionAnchorEnter);
+    connect(m_description, &HtmlLabel::anchorExited, this, &TMajorUpdateNoticeFrm::HTMLabel_DescriptionAnchorExit);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("BitBtn_OK"));
@@ -122,7 +117,7 @@ void TMajorUpdateNoticeFrm::ShowBody()
     QString html = QStringLiteral("<div dir=\"%1\">%2</div>").arg(rightToLeft ? "rtl" : "ltr", m_body);
     if (!m_hoveredLink.isEmpty())
         html.prepend(QStringLiteral("<style>a[href=%1] { color: red; }</style>").arg(CssString(m_hoveredLink)));
-    m_description->setText(html);
+    m_description->setHtml(html);
 }
 
 void TMajorUpdateNoticeFrm::HTMLabel_DescriptionAnchorClick(const QString& target)

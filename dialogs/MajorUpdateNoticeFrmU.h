@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFont>
 
+class HtmlLabel;
 class QLabel;
 class QPushButton;
 class Shell;
@@ -50,7 +51,7 @@ private:
 
     Shell& m_shell;
     QLabel* m_title;
-    QLabel* m_description;
+    HtmlLabel* m_description;
     QPushButton* m_ok;
     QString m_body;
     QString m_hoveredLink;

@@ -9,6 +9,7 @@
 #include "package/LumoraLangZ.h"
 #include "platform/DockLayout.h"
 #include "platform/FolderListing.h"
+#include "platform/HtmlLabel.h"
 #include "platform/TextFile.h"
 
 #include <QLabel>
@@ -42,7 +43,7 @@ void TMainFrm::SetContentTitle(const QString& title)
 // The usage hint and the help button take no room until a bot's usage note shows them.
 void TMainFrm::CollapseUsageHint()
 {
-    auto* hint = control<QLabel>("HTMLabel_Usage");
+    auto* hint = control<HtmlLabel>("HTMLabel_Usage");
     DockLayoutOf(hint->parentWidget())->setExtent(hint, 1);
     auto* help = control<QWidget>("Panel_HelpButton");
     DockLayoutOf(help->parentWidget())->setExtent(help, 1);
@@ -50,8 +51,8 @@ void TMainFrm::CollapseUsageHint()
 
 void TMainFrm::ShowUsageHint()
 {
-    auto* hint = control<QLabel>("HTMLabel_Usage");
-    hint->setText(ResourceStrings().text(LumoraLangZ::BotsUsage));
+    auto* hint = control<HtmlLabel>("HTMLabel_Usage");
+    hint->setHtml(ResourceStrings().text(LumoraLangZ::BotsUsage));
     DockLayoutOf(hint->parentWidget())->setExtent(hint, hint->heightForWidth(hint->width()));
     auto* help = control<QWidget>("Panel_HelpButton");
     DockLayoutOf(help->parentWidget())->setExtent(help, 40);

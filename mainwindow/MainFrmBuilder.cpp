@@ -2,6 +2,7 @@
 
 #include "platform/DockLayout.h"
 #include "platform/ElidingLabel.h"
+#include "platform/HtmlLabel.h"
 #include "platform/PdfViewer.h"
 #include "platform/spreadsheet/FormulaBar.h"
 #include "platform/spreadsheet/SpreadSheet.h"
@@ -109,9 +110,7 @@ QWidget* CreateControl(const ControlDesign& design)
     case ControlKind::BitBtn: return new QPushButton;
     case ControlKind::ToolBar: return CreateToolBar(design);
     case ControlKind::HtmlLabel: {
-        auto* label = new QLabel;
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
+        auto* label = new HtmlLabel;
         label->setLayoutDirection(Qt::LeftToRight);
         return label;
     }

@@ -35,6 +35,9 @@ MessageButton QtMessageBoxes::show(QWidget* parent, const QString& caption, cons
 {
     const QList<MessageButton> shown = buttons.isEmpty() ? QList{MessageButton::Ok} : buttons;
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    // Texts may come from the web site or a package: shown as they are, never as HTML,
+    // which could name local files to read.
+    box.setTextFormat(Qt::PlainText);
     for (MessageButton button : shown)
         box.addButton(ToQtButton(button));
     box.setDefaultButton(ToQtButton(shown.first()));

@@ -9,9 +9,11 @@
 #include "package/LumoraLangZ.h"
 #include "package/StoredState.h"
 #include "platform/ErrorReport.h"
+#include "platform/HtmlLabel.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OutsideResources.h"
 #include "support/PaintCounter.h"
 
 #include <QFile>
@@ -53,7 +55,7 @@ public:
             if (!notice)
                 return;
             seen.append({notice->windowTitle(), notice->findChild<QLabel*>("Label_Title")->text(),
-                         notice->findChild<QLabel*>("HTMLabel_Description")->text(),
+                         notice->findChild<HtmlLabel*>("HTMLabel_Description")->html(),
                          notice->findChild<QPushButton*>("BitBtn_OK")->text()});
             if (how == CloseNotice::PressButton)
                 notice->findChild<QPushButton*>("BitBtn_OK")->click();
@@ -93,19 +95,6 @@ private:
     LoopbackHttpServer& m_server;
     CurlHttpClient m_http;
 };
-
-// The pixels of a widget that are plainly red.
-int RedPixels(QWidget* widget)
-{
-    const QImage image = widget->grab().toImage();
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-        }
-    return red;
-}
 
 // The leftmost column of a widget that shows anything but its background.
 int FirstInkColumn(QWidget* widget, const QColor& background)
@@ -521,7 +510,7 @@ private slots:
             if (QApplication::activeModalWidget() != &notice)
                 return;
             auto* title = notice.findChild<QLabel*>("Label_Title");
-            auto* body = notice.findChild<QLabel*>("HTMLabel_Description");
+            auto* body = notice.findChild<HtmlLabel*>("HTMLabel_Description");
             auto* button = notice.findChild<QPushButton*>("BitBtn_OK");
             looks.append({title->font().pointSize(), body->font().pointSize(), button->font().pointSize(),
                           body->font(), body->layoutDirection(), notice.palette().color(QPalette::Window),
@@ -579,7 +568,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, opened);
         TMajorUpdateNoticeFrm notice(m_test->shell, nullptr);
-        emit notice.findChild<QLabel*>("HTMLabel_Description")->linkActivated(target);
+        emit notice.findChild<HtmlLabel*>("HTMLabel_Description")->anchorClicked(target);
         QCOMPARE(m_test->shell.opened, opened ? QStringList{target} : QStringList{});
     }
 
@@ -587,7 +576,7 @@ private slots:
     void noticeLinkUnderThePointer()
     {
         TMajorUpdateNoticeFrm notice(m_test->shell, nullptr);
-        auto* body = notice.findChild<QLabel*>("HTMLabel_Description");
+        auto* body = notice.findChild<HtmlLabel*>("HTMLabel_Description");
         QTimer answer;
         int redBefore = -1, redOver = -1, redAfter = -1;
         Qt::CursorShape cursorOver{}, cursorAfter{};
@@ -595,10 +584,10 @@ private slots:
             if (QApplication::activeModalWidget() != &notice)
                 return;
             redBefore = RedPixels(body);
-            emit body->linkHovered("https://x.example");
+            emit body->anchorEntered("https://x.example");
             cursorOver = body->cursor().shape();
             redOver = RedPixels(body);
-            emit body->linkHovered(QString());
+            emit body->anchorExited();
             cursorAfter = body->cursor().shape();
             redAfter = RedPixels(body);
             notice.close();
