@@ -3,27 +3,50 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
+// How long the window has to close after a quit signal before the process ends anyway.
+constexpr long kGraceNanoseconds = 800'000'000;
 
-void OnSignal(int)
+int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_quitSignal = 0;
+timer_t g_graceTimer;
+bool g_haveGraceTimer = false;
+
+void OnSignal(int signal)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    if (g_quitSignal == 0) {
+        g_quitSignal = signal;
+        if (g_haveGraceTimer) {
+            itimerspec grace = {};
+            grace.it_value.tv_nsec = kGraceNanoseconds;
+            ::timer_settime(g_graceTimer, 0, &grace, nullptr);
+        }
+    }
 }
 
-void Install(void (*handler)(int))
+// The GUI thread is busy and the window did not close in time: the process ends as the
+// quit signal asked, by the signal itself. Files are always written to a temporary file
+// and renamed into place, so none is left half-written.
+void OnGraceOver(int)
+{
+    ::signal(g_quitSignal, SIG_DFL);
+    ::raise(g_quitSignal);
+}
+
+void Install(int signal, void (*handler)(int))
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -39,14 +62,26 @@ QuitSignals::QuitSignals(std::function<void()> onQuit) : m_onQuit(std::move(onQu
         }
         m_onQuit();
     });
-    Install(OnSignal);
+    sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    g_haveGraceTimer = ::timer_create(CLOCK_MONOTONIC, &expiry, &g_graceTimer) == 0;
+    Install(SIGALRM, OnGraceOver);
+    Install(SIGTERM, OnSignal);
+    Install(SIGINT, OnSignal);
 }
 
 QuitSignals::~QuitSignals()
 {
     if (!m_notifier)
         return;
-    Install(SIG_DFL);
+    Install(SIGTERM, SIG_DFL);
+    Install(SIGINT, SIG_DFL);
+    if (g_haveGraceTimer)
+        ::timer_delete(g_graceTimer);
+    g_haveGraceTimer = false;
+    Install(SIGALRM, SIG_DFL);
+    g_quitSignal = 0;
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

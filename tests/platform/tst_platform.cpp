@@ -10,6 +10,8 @@
 #include "support/FixturePackage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -256,6 +258,36 @@ private slots:
             std::raise(signal);
             QTRY_COMPARE(calls, 1);
         }
+    }
+
+    // A quit signal ends the program within a second, also while its GUI thread is busy
+    // and never gets back to the event loop.
+    void quitSignalsEndTheProgramWithinASecond_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QProcess::ExitStatus>("exitStatus");
+        QTest::newRow("idle, SIGTERM") << "idle" << SIGTERM << QProcess::NormalExit;
+        QTest::newRow("busy, SIGTERM") << "busy" << SIGTERM << QProcess::CrashExit;
+        QTest::newRow("busy, SIGINT") << "busy" << SIGINT << QProcess::CrashExit;
+    }
+
+    void quitSignalsEndTheProgramWithinASecond()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, signal);
+        QFETCH(QProcess::ExitStatus, exitStatus);
+        QProcess program;
+        program.start(QUIT_FIXTURE, {state});
+        QVERIFY(program.waitForReadyRead(10000));
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(5000));
+        // 0.8 s of grace, and a margin for a loaded machine.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(program.exitStatus(), exitStatus);
+        QCOMPARE(program.exitCode(), exitStatus == QProcess::NormalExit ? 0 : signal);
     }
 };
 
