@@ -51,8 +51,14 @@ protected:
     }
 };
 
-struct CurlDeleter {
+// libcurl's handles are all `void`: one deleter each.
+struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
@@ -63,8 +69,16 @@ struct Transfer {
     std::optional<QByteArray> postBody;
     std::chrono::milliseconds timeout;
 
-    // Set by the waiting thread when the transfer must end now.
+    // Set by the waiting thread when the transfer must end now; waking the transfer
+    // thread up makes it see that at once.
     std::atomic<bool> cancelled{false};
+    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
+
+    void cancel()
+    {
+        cancelled = true;
+        curl_multi_wakeup(multi.get());
+    }
 
     QByteArray body;
     bool tooLong = false;
@@ -83,18 +97,13 @@ std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* tran
     return size * count;
 }
 
-int CheckCancelled(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<Transfer*>(transfer)->cancelled ? 1 : 0;
-}
-
-// Carries out the transfer; on this thread only.
+// Carries out the transfer, on the thread that calls it, until it ends or is cancelled.
 void Perform(Transfer& t)
 {
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl || !t.multi)
         return;
-    std::unique_ptr<curl_slist, CurlDeleter> headers;
+    std::unique_ptr<curl_slist, ListDeleter> headers;
     // curl would otherwise announce a large body and wait for the server's go-ahead.
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
     for (const auto& [name, value] : t.headers)
@@ -112,15 +121,25 @@ void Perform(Transfer& t)
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, TakeBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     if (t.postBody) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.postBody->size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, t.postBody->constData());
     }
 
-    if (curl_easy_perform(c) != CURLE_OK || t.tooLong)
+    curl_multi_add_handle(t.multi.get(), c);
+    int running = 1;
+    while (running && !t.cancelled) {
+        if (curl_multi_perform(t.multi.get(), &running) != CURLM_OK)
+            break;
+        if (running)
+            curl_multi_poll(t.multi.get(), nullptr, 0, 1000, nullptr);
+    }
+    int queued = 0;
+    const CURLMsg* message = curl_multi_info_read(t.multi.get(), &queued);
+    const bool whole = !t.cancelled && !t.tooLong && message && message->msg == CURLMSG_DONE
+        && message->data.result == CURLE_OK;
+    curl_multi_remove_handle(t.multi.get(), c);
+    if (!whole)
         return;
     long status = 0;
     const char* contentType = nullptr;
@@ -139,11 +158,13 @@ HttpReply Exchange(Transfer& transfer)
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // libcurl keeps the time-out itself; this only makes sure that nothing outlives it.
-    QTimer::singleShot(transfer.timeout + 1s, &loop, [&] { transfer.cancelled = true; });
+    QTimer::singleShot(transfer.timeout + 1s, &loop, [&] { transfer.cancel(); });
     {
         const InputDropper dropInput;
         loop.exec();
     }
+    // The loop also ends when the program quits: the transfer then ends at once.
+    transfer.cancel();
     worker.join();
     return transfer.reply;
 }
