@@ -103,7 +103,8 @@ void TMainFrm::WireEvents(QWidget* control, const EventHandlers& handlers)
 }
 
 // Dispatches the events of wired controls to their handlers: a click is a left-button
-// release over the control that was pressed.
+// release over the control that was pressed. A click is handled once, by the innermost
+// wired control: a row's caption and the row's button around it must not both run it.
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
     const auto found = m_eventHandlers.constFind(watched);
@@ -127,9 +128,10 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && control->rect().contains(mouse->position().toPoint()))
-            handler = found->click;
-        break;
+        if (!found->click || mouse->button() != Qt::LeftButton || !control->rect().contains(mouse->position().toPoint()))
+            break;
+        Guarded([this, handler = found->click, control] { (this->*handler)(control); });
+        return true;
     }
     default: break;
     }
