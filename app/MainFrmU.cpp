@@ -4,6 +4,7 @@
 #include "app/FirstActivation.h"
 #include "dialogs/MajorUpdateNoticeFrmU.h"
 #include "mainwindow/MainFrmBuilder.h"
+#include "mainwindow/PictureCache.h"
 #include "package/Catalogue.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
@@ -42,6 +43,7 @@ void FinalizeMainFrmUnitState()
     LocalMajorVersion = QStringLiteral("0.0");
     LocalMinorVersion = QStringLiteral("0.0");
     FirstActivationDone = false;
+    PackagePictures.clear();
 }
 
 QString GetFileVersionString(const QString& fileName)
@@ -150,6 +152,7 @@ void TMainFrm::FormCreate()
     WriteDebugLog(QStringLiteral("Start Main Form OnCreate"));
     setWindowTitle(windowTitle() + GetFileVersionString(m_executablePath));
 
+    PackagePictures.clear();
     const PackageFolders folders = DiscoverPackageFolders(FolderWithDelimiter(m_executablePath));
     AppFolder = folders.AppFolder;
     BotsFolder = folders.BotsFolder;

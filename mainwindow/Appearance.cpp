@@ -3,6 +3,7 @@
 #include "app/MainFrmU.h"
 
 #include "mainwindow/MainFrmBuilder.h"
+#include "mainwindow/PictureCache.h"
 #include "mainwindow/WidgetColors.h"
 #include "package/AppearanceSettings.h"
 #include "platform/DockLayout.h"
@@ -26,16 +27,21 @@ void TMainFrm::FillSettingsTable(const QList<SettingsRow>& rows)
     }
 }
 
+// A settings file holds some forty short rows. A larger one is no settings file: a file
+// of line breaks alone would fill the settings table with millions of rows.
+constexpr qint64 kMaxSettingsFileBytes = 64 << 10;
+
 void TMainFrm::LoadAppearanceSettings()
 {
-    FillSettingsTable(ParseSettingsFile(ReadFileBytes(FilesFolder + "Custom-Settings.ini")));
+    FillSettingsTable(ParseSettingsFile(ReadFileBytes(FilesFolder + "Custom-Settings.ini", kMaxSettingsFileBytes)));
 }
 
+// Only the rows up to `row` are read: the window asks for settings at every hover.
 QString TMainFrm::Setting(int row) const
 {
     const auto* table = control<QTableWidget>("ValueListEditor_Settings");
     QList<SettingsRow> rows;
-    for (int index = 0; index < table->rowCount(); ++index)
+    for (int index = 0; index < table->rowCount() && index <= row; ++index)
         rows.append({table->item(index, 0)->text(), table->item(index, 1)->text()});
     return SettingAt(rows, row);
 }
@@ -47,7 +53,7 @@ QColor TMainFrm::SettingColor(int row) const
 
 void TMainFrm::LoadPictureSetting(const QString& imageName, int row)
 {
-    control<QLabel>(imageName)->setPixmap(QPixmap::fromImage(LoadPicture(FilesFolder + Setting(row))));
+    control<QLabel>(imageName)->setPixmap(PackagePictures.picture(FilesFolder + Setting(row), LoadPicture));
 }
 
 void TMainFrm::ApplyAppearanceSettings()
