@@ -81,6 +81,7 @@ void TMainFrm::FillBotRow(int index)
         return;
     panel->show();
     auto* caption = control<QLabel>(RowControlName(kCaption, row));
+    caption->setTextFormat(Qt::PlainText); // a folder's name, never markup
     caption->setText(BotDisplayName(g_OtherFolders[index], BotsFolder, BotsFolderZbsFile));
     SetTextColor(caption, SettingColor(6));
     LoadPictureSetting(RowControlName(kArrow, row), 8);

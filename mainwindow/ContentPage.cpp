@@ -12,6 +12,7 @@
 #include "platform/HtmlLabel.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -35,9 +36,12 @@ void TMainFrm::WireContentPage()
                 .click = &TMainFrm::Image_BotContentTopClick});
 }
 
+// Titles and captions hold file names, shown as they are: never read as markup.
 void TMainFrm::SetContentTitle(const QString& title)
 {
-    control<QLabel>("Label_BotContentTitle")->setText(title);
+    auto* label = control<QLabel>("Label_BotContentTitle");
+    label->setTextFormat(Qt::PlainText);
+    label->setText(title);
 }
 
 // The usage hint and the help button take no room until a bot's usage note shows them.
@@ -71,6 +75,7 @@ void TMainFrm::FillContentSlot(int slot, const QString& caption, const QString& 
 {
     auto* label = control<QLabel>(RowControlName("Label_BotContent", slot));
     label->setProperty("Hint", target);
+    label->setTextFormat(Qt::PlainText);
     label->setText(caption);
     SetTextColor(label, SettingColor(7));
     QFont font = label->font();
@@ -135,6 +140,10 @@ void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
 void TMainFrm::Label_BotContent1Click(QWidget* sender)
 {
     const QString target = sender->property("Hint").toString();
+    // A listed item may have gone since (the package was removed or renamed): say so,
+    // rather than hand a missing file to the engine or the shell, which fail silently.
+    if (QDir::isAbsolutePath(target))
+        RequireRegularFile(target);
     const QString extension = TargetExtension(target);
     if (extension == u".zbs") {
         m_seams.shell.run(EngineForScript(target, BotsFolder, ZbsEngineExe, EngineExe), EngineArguments(target));

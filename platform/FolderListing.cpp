@@ -1,10 +1,10 @@
 #include "platform/FolderListing.h"
 
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
+#include "platform/TextFile.h"
 
 #include <memory>
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +13,15 @@
 #include <sys/stat.h>
 
 namespace {
+
+// A byte that is no part of valid UTF-8 stands in a decoded name as this plus the byte.
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+// The length a UTF-8 sequence that starts with `lead` has, when it is valid.
+qsizetype Utf8SequenceLength(uchar lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -34,7 +43,7 @@ bool IsFolder(DIR* dir, const dirent* entry)
 template <typename Wanted>
 QStringList ListEntries(const QString& folder, Wanted wanted)
 {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
+    std::unique_ptr<DIR, DirCloser> dir(opendir(EncodeFileName(folder).constData()));
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
             throw LumoraError(QStringLiteral("The system cannot find the path specified: \"%1\"")
@@ -47,7 +56,7 @@ QStringList ListEntries(const QString& folder, Wanted wanted)
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         if (wanted(IsFolder(dir.get(), entry)))
-            entries.append(prefix + QFile::decodeName(entry->d_name));
+            entries.append(prefix + DecodeFileName(entry->d_name));
     }
     return entries;
 }
@@ -67,7 +76,50 @@ QStringList ListSubFolders(const QString& folder)
 bool FolderExists(const QString& path)
 {
     struct stat status;
-    return !path.isEmpty() && stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return !path.isEmpty() && stat(EncodeFileName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void RequireRegularFile(const QString& path)
+{
+    struct stat status;
+    const bool found = stat(EncodeFileName(path).constData(), &status) == 0;
+    if (!found || !S_ISREG(status.st_mode))
+        throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(path, found ? NotRegularFileReason() : QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+QString DecodeFileName(const QByteArray& bytes)
+{
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    QString name;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const QByteArray sequence = bytes.mid(at, Utf8SequenceLength(uchar(bytes[at])));
+        if (IsValidUtf8(sequence)) {
+            name += QString::fromUtf8(sequence);
+            at += sequence.size();
+        } else {
+            name += QChar(kEscapedByteBase + uchar(bytes[at]));
+            ++at;
+        }
+    }
+    return name;
+}
+
+QByteArray EncodeFileName(const QString& path)
+{
+    QByteArray bytes;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < path.size(); ++at) {
+        const char16_t c = path[at].unicode();
+        // A low surrogate right after a high one is half of a character beyond U+FFFF.
+        if (c < kEscapedByteBase + 0x80 || c > kEscapedByteBase + 0xFF || (at > 0 && path[at - 1].isHighSurrogate()))
+            continue;
+        bytes += QStringView(path).sliced(start, at - start).toUtf8();
+        bytes += char(c - kEscapedByteBase);
+        start = at + 1;
+    }
+    return bytes + QStringView(path).sliced(start).toUtf8();
 }
 
 QString LastPathComponent(const QString& path)

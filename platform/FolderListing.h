@@ -9,6 +9,9 @@
 //
 // A folder that does not exist raises a path-not-found error; one that exists but
 // cannot be read lists as empty.
+//
+// Entry names are the file system's bytes, which need not be UTF-8 (a package unpacked
+// from an archive made on Windows keeps its ANSI names): see DecodeFileName.
 
 // Every entry that is not a folder (files, broken links, devices).
 QStringList ListFiles(const QString& folder);
@@ -18,6 +21,19 @@ QStringList ListSubFolders(const QString& folder);
 
 // Whether the path names an existing folder (through links).
 bool FolderExists(const QString& path);
+
+// Raises "Cannot open file "<path>". <reason>" unless the path names an existing regular
+// file (through links): an item that is gone, or that is a folder or a device.
+void RequireRegularFile(const QString& path);
+
+// A file name's bytes as text, losslessly: valid UTF-8 is decoded, and each byte that is
+// not part of valid UTF-8 becomes the lone surrogate U+DC00 + byte (U+DC80 to U+DCFF),
+// which no decoded name holds. Such a name shows a replacement mark for each of these
+// bytes, and EncodeFileName gives its bytes back.
+QString DecodeFileName(const QByteArray& bytes);
+
+// The file system's bytes of a path made by DecodeFileName (or of any other text).
+QByteArray EncodeFileName(const QString& path);
 
 // The extension from the last dot of the file name on, lower-cased (".pdf"); empty
 // when the name has no dot.
