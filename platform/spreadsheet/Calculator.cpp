@@ -10,14 +10,25 @@
 #include <ixion/formula_tokens.hpp>
 #include <ixion/model_context.hpp>
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/strong_components.hpp>
+
 #include <QScopedValueRollback>
+#include <QUndoStack>
 #include <QtDebug>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <numeric>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace spreadsheet {
 
@@ -56,7 +67,7 @@ ixion::formula_result ToResult(const CellValue& value)
 // The error a formula evaluated to, or none when the error is ixion's way of saying it
 // could not evaluate the formula: its internal errors, #NUM! (which 0.17 gives for
 // syntax it does not read and for text in arithmetic) and #REF! (which it gives for
-// circular references and results it does not have).
+// results it does not have).
 std::optional<CellError> ResultError(ixion::formula_error_t error)
 {
     if (error == ixion::formula_error_t::ref_result_not_available)
@@ -66,9 +77,170 @@ std::optional<CellError> ResultError(ixion::formula_error_t error)
     return it != Errors.end() ? std::optional(it->cell) : std::nullopt;
 }
 
-// Functions ixion 0.17 has that a workbook must not run: WAIT, its test function,
-// sleeps; AVERAGE counts empty and text cells.
-constexpr std::array Refused{ixion::formula_function_t::func_wait, ixion::formula_function_t::func_average};
+// The functions ixion 0.17 implements that a workbook may run. It names many more but
+// throws for them, and of those it has, AVERAGE counts empty and text cells, MMULT builds
+// a result as large as the product of its ranges, and WAIT, its test function, sleeps.
+using Function = ixion::formula_function_t;
+constexpr std::array Implemented{Function::func_concatenate, Function::func_counta, Function::func_if,
+                                 Function::func_int,         Function::func_left,   Function::func_len,
+                                 Function::func_max,         Function::func_min,    Function::func_now,
+                                 Function::func_pi,          Function::func_subtotal, Function::func_sum};
+
+// Ranges read whole (see Calculator.h) may hold this many cells in one formula.
+constexpr std::int64_t MaxWholeRangeCells = 1 << 16;
+
+// How a function reads a range given to it directly as an argument.
+enum class RangeUse {
+    AddedUp,    // cell by cell, an empty cell adding nothing, as many ranges as given
+    Bounded,    // cell by cell, an empty cell adding nothing, one range
+    Whole,      // anything else, the range as written
+};
+
+RangeUse UseOfArgument(Function function, int argument)
+{
+    if (function == Function::func_sum || function == Function::func_counta)
+        return RangeUse::AddedUp;
+    // SUBTOTAL(function number, reference)
+    if (function == Function::func_subtotal && argument > 0)
+        return RangeUse::Bounded;
+    return RangeUse::Whole;
+}
+
+// How a formula reads each of its ranges, by the index of its token.
+std::map<std::size_t, RangeUse> RangeUses(const ixion::formula_tokens_t& tokens)
+{
+    const auto opcode = [&](std::size_t i) { return i < tokens.size() ? tokens[i]->get_opcode() : ixion::fop_unknown; };
+    struct Parenthesis {
+        std::optional<Function> function;   // of a call
+        int argument = 0;
+    };
+    std::vector<Parenthesis> open;
+    std::map<std::size_t, RangeUse> uses;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        switch (opcode(i)) {
+        case ixion::fop_open:
+            open.push_back({i > 0 && opcode(i - 1) == ixion::fop_function
+                                ? std::optional(Function(tokens[i - 1]->get_uint32()))
+                                : std::nullopt});
+            break;
+        case ixion::fop_sep:
+            if (!open.empty())
+                ++open.back().argument;
+            break;
+        case ixion::fop_close:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case ixion::fop_range_ref: {
+            const bool isArgument = !open.empty() && open.back().function
+                                    && (opcode(i - 1) == ixion::fop_open || opcode(i - 1) == ixion::fop_sep)
+                                    && (opcode(i + 1) == ixion::fop_sep || opcode(i + 1) == ixion::fop_close);
+            uses[i] = isArgument ? UseOfArgument(*open.back().function, open.back().argument) : RangeUse::Whole;
+            break;
+        }
+        default: break;
+        }
+    }
+    return uses;
+}
+
+// The cells a reference token refers to, from the cell that holds it.
+ixion::abs_range_t Referenced(const ixion::formula_token& token, const ixion::abs_address_t& at)
+{
+    return token.get_opcode() == ixion::fop_single_ref ? ixion::abs_range_t(token.get_single_ref().to_abs(at))
+                                                       : token.get_range_ref().to_abs(at);
+}
+
+// A range's cells on its first sheet, whole rows and columns written out.
+CellRange Cells(const ixion::abs_range_t& range)
+{
+    return {range.all_rows() ? 0 : range.first.row, range.all_columns() ? 0 : range.first.column,
+            range.all_rows() ? MaxRows - 1 : range.last.row,
+            range.all_columns() ? MaxColumns - 1 : range.last.column};
+}
+
+std::int64_t Area(const CellRange& range)
+{
+    return std::int64_t(range.lastRow - range.firstRow + 1) * (range.lastColumn - range.firstColumn + 1);
+}
+
+bool IsUsed(const Cell& cell)
+{
+    return cell.type != CellType::Empty || cell.formula != 0;
+}
+
+// The used cells of a range as rectangles, in the order of the range's cells row by
+// row. A row's used cells make one rectangle from the first to the last unless more of
+// that is empty than used; rows of one such rectangle over the same columns join.
+// Linear in the sheet's rows and cells inside the range.
+std::vector<CellRange> UsedRectangles(const Sheet& sheet, const CellRange& range)
+{
+    std::vector<CellRange> rectangles;
+    std::vector<CellRange> spans;     // of the current row: its runs of used cells
+    bool lastMayGrow = false;         // the last rectangle is a one-rectangle row's
+    const std::vector<Row>& rows = sheet.rows();
+    auto row = std::lower_bound(rows.begin(), rows.end(), range.firstRow,
+                                [](const Row& r, int index) { return r.index < index; });
+    for (; row != rows.end() && row->index <= range.lastRow; ++row) {
+        spans.clear();
+        int used = 0;
+        auto cell = std::lower_bound(row->cells.begin(), row->cells.end(), range.firstColumn,
+                                     [](const Cell& c, int column) { return c.column < column; });
+        for (; cell != row->cells.end() && cell->column <= range.lastColumn; ++cell) {
+            if (!IsUsed(*cell))
+                continue;
+            ++used;
+            if (!spans.empty() && spans.back().lastColumn + 1 == cell->column)
+                spans.back().lastColumn = cell->column;
+            else
+                spans.push_back({row->index, cell->column, row->index, cell->column});
+        }
+        if (spans.empty())
+            continue;
+        if (spans.back().lastColumn - spans.front().firstColumn + 1 <= 2 * used)
+            spans = {{row->index, spans.front().firstColumn, row->index, spans.back().lastColumn}};
+        CellRange* last = rectangles.empty() ? nullptr : &rectangles.back();
+        if (spans.size() == 1 && lastMayGrow && last->lastRow + 1 == row->index
+            && last->firstColumn == spans.front().firstColumn && last->lastColumn == spans.front().lastColumn) {
+            last->lastRow = row->index;
+            continue;
+        }
+        rectangles.insert(rectangles.end(), spans.begin(), spans.end());
+        lastMayGrow = spans.size() == 1;
+    }
+    return rectangles;
+}
+
+// The smallest range around the ranges, none for none.
+std::vector<CellRange> Around(const std::vector<CellRange>& ranges)
+{
+    if (ranges.empty())
+        return {};
+    CellRange around = ranges.front();
+    for (const CellRange& range : ranges) {
+        around.firstRow = std::min(around.firstRow, range.firstRow);
+        around.firstColumn = std::min(around.firstColumn, range.firstColumn);
+        around.lastRow = std::max(around.lastRow, range.lastRow);
+        around.lastColumn = std::max(around.lastColumn, range.lastColumn);
+    }
+    return {around};
+}
+
+// The ranges a range used as `use` is read as (see Calculator.h); never none.
+std::vector<CellRange> RangesToRead(const Sheet& sheet, const CellRange& range, RangeUse use)
+{
+    std::vector<CellRange> read{range};
+    if (use == RangeUse::AddedUp) {
+        read = UsedRectangles(sheet, range);
+        // ixion takes SUM's arguments last first.
+        std::reverse(read.begin(), read.end());
+    } else if (use == RangeUse::Bounded) {
+        read = Around(UsedRectangles(sheet, range));
+    }
+    if (read.empty())   // no used cells: the first one, which is empty
+        read = {{range.firstRow, range.firstColumn, range.firstRow, range.firstColumn}};
+    return read;
+}
 
 bool IsPlainName(const std::string& name)
 {
@@ -121,16 +293,30 @@ public:
     // Copies a cell from the workbook.
     void update(int sheet, int row, int column);
     // Recalculates the formulas in the changed cells and those that depend on them, and
-    // writes their results to the workbook.
-    void recalculate(int sheet, const CellRange& changed);
+    // writes their results to the workbook. Returns the name of a cell of a circular
+    // reference among them (see Calculator::circularReference), if there is one.
+    std::optional<QString> recalculate(int sheet, const CellRange& changed);
 
 private:
+    // A formula cell to recalculate.
+    struct Step {
+        ixion::abs_address_t at;
+        ixion::formula_cell* cell;
+        bool circular;          // it reads its own value
+    };
+
     void setFormula(const ixion::abs_address_t& at, const QString& formula, const CellValue& cached);
     void setFixed(const ixion::abs_address_t& at, const CellValue& value);
     bool isEvaluable(const ixion::formula_tokens_t& tokens) const;
-    void evaluate(const ixion::abs_address_t& at, ixion::formula_cell& cell);
-    std::optional<CellValue> result(const ixion::abs_address_t& at, const ixion::formula_cell& cell) const;
+    bool isCalculated(const ixion::abs_address_t& at) const;
+    std::vector<Step> evaluationOrder(std::vector<ixion::abs_address_t> cells);
+    void evaluate(const Step& step);
+    ixion::formula_tokens_store_ptr_t tokensToEvaluate(const ixion::abs_address_t& at, const ixion::formula_cell& cell);
+    std::string references(const ixion::abs_address_t& at, int sheet, const std::vector<CellRange>& ranges) const;
+    std::optional<CellValue> result(const ixion::abs_address_t& at, const ixion::formula_cell& cell,
+                                    const ixion::formula_result& result) const;
     std::optional<CellError> precedentError(const ixion::abs_address_t& at, const ixion::formula_cell& cell) const;
+    QString cellName(const ixion::abs_address_t& at) const;
 
     Workbook& m_workbook;
     ixion::model_context m_model;
@@ -223,7 +409,7 @@ bool Calculator::Engine::isEvaluable(const ixion::formula_tokens_t& tokens) cons
             break;
         }
         case ixion::fop_function:
-            if (std::find(Refused.begin(), Refused.end(), ixion::formula_function_t(token.get_uint32())) != Refused.end())
+            if (std::find(Implemented.begin(), Implemented.end(), Function(token.get_uint32())) == Implemented.end())
                 return false;
             break;
         case ixion::fop_table_ref:
@@ -236,54 +422,184 @@ bool Calculator::Engine::isEvaluable(const ixion::formula_tokens_t& tokens) cons
     return true;
 }
 
-void Calculator::Engine::recalculate(int sheet, const CellRange& changed)
+bool Calculator::Engine::isCalculated(const ixion::abs_address_t& at) const
 {
-    const ixion::abs_range_t range(sheet, changed.firstRow, changed.firstColumn,
-                                   changed.lastRow - changed.firstRow + 1,
-                                   changed.lastColumn - changed.firstColumn + 1);
-    ixion::abs_range_set_t editedFormulas;
+    const ixion::formula_cell* cell = m_model.get_formula_cell(at);
+    return cell && !IsFixed(*cell);
+}
+
+std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRange& changed)
+{
+    ixion::abs_address_set_t edited;
+    std::vector<ixion::abs_address_t> dirty;
     for (int row = changed.firstRow; row <= changed.lastRow; ++row) {
         for (int column = changed.firstColumn; column <= changed.lastColumn; ++column) {
             const ixion::abs_address_t at(sheet, row, column);
-            if (const ixion::formula_cell* cell = m_model.get_formula_cell(at); cell && !IsFixed(*cell))
-                editedFormulas.insert(ixion::abs_range_t(at));
+            edited.insert(at);
+            if (isCalculated(at))
+                dirty.push_back(at);
         }
     }
-    // What ixion::calculate_sorted_cells does, one cell at a time, so that a function
-    // ixion has not implemented fails its own cell only. Its circular-reference check is
-    // left out: it takes every formula not calculated in this session for part of a
-    // cycle. A cycle shows as #REF! instead, which keeps the cached values.
-    std::vector<std::pair<ixion::abs_address_t, ixion::formula_cell*>> cells;
-    for (const ixion::abs_range_t& dirty : ixion::query_and_sort_dirty_cells(m_model, {range}, &editedFormulas)) {
-        if (ixion::formula_cell* cell = m_model.get_formula_cell(dirty.first); cell && !IsFixed(*cell))
-            cells.emplace_back(dirty.first, cell);
+    for (const ixion::abs_address_t& at : ixion::query_dirty_cells(m_model, edited)) {
+        if (!edited.count(at) && isCalculated(at))
+            dirty.push_back(at);
     }
-    for (auto& [at, cell] : cells)
-        cell->reset();
-    for (auto& [at, cell] : cells)
-        evaluate(at, *cell);
+    // What ixion::calculate_sorted_cells does, one cell at a time, so that a function
+    // ixion has not implemented fails its own cell only, and in an order of our own,
+    // which finds the circular references.
+    const std::vector<Step> steps = evaluationOrder(std::move(dirty));
+    for (const Step& step : steps)
+        step.cell->reset();
+    std::vector<ixion::abs_address_t> circular;
+    for (const Step& step : steps) {
+        evaluate(step);
+        if (step.circular)
+            circular.push_back(step.at);
+    }
+    if (circular.empty())
+        return std::nullopt;
+    const auto isEdited = [&](const ixion::abs_address_t& at) {
+        return at.sheet == sheet && changed.contains(at.row, at.column);
+    };
+    const auto byPosition = [](const ixion::abs_address_t& a, const ixion::abs_address_t& b) {
+        return std::tie(a.sheet, a.row, a.column) < std::tie(b.sheet, b.row, b.column);
+    };
+    const auto named = std::find_if(circular.begin(), circular.end(), isEdited);
+    return cellName(named != circular.end() ? *named : *std::min_element(circular.begin(), circular.end(), byPosition));
 }
 
-void Calculator::Engine::evaluate(const ixion::abs_address_t& at, ixion::formula_cell& cell)
+std::vector<Calculator::Engine::Step> Calculator::Engine::evaluationOrder(std::vector<ixion::abs_address_t> cells)
 {
+    // The graph of which cell reads which. Sorted column by column, the cells inside a
+    // range are found with a search per column of the range that holds some.
+    const auto byColumn = [](const ixion::abs_address_t& a, const ixion::abs_address_t& b) {
+        return std::tie(a.sheet, a.column, a.row) < std::tie(b.sheet, b.column, b.row);
+    };
+    std::sort(cells.begin(), cells.end(), byColumn);
+    boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS> reads(cells.size());
+    std::vector<char> readsItself(cells.size(), false);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        for (const ixion::formula_token* token : m_model.get_formula_cell(cells[i])->get_ref_tokens(m_model, cells[i])) {
+            const ixion::abs_range_t referenced = Referenced(*token, cells[i]);
+            const int sheet = referenced.first.sheet;
+            const CellRange range = Cells(referenced);
+            auto it = std::lower_bound(cells.begin(), cells.end(),
+                                       ixion::abs_address_t(sheet, range.firstRow, range.firstColumn), byColumn);
+            while (it != cells.end() && it->sheet == sheet && it->column <= range.lastColumn) {
+                if (it->row < range.firstRow || it->row > range.lastRow) {
+                    const int column = it->row < range.firstRow ? it->column : it->column + 1;
+                    it = std::lower_bound(it, cells.end(), ixion::abs_address_t(sheet, range.firstRow, column), byColumn);
+                    continue;
+                }
+                const auto j = std::size_t(it - cells.begin());
+                boost::add_edge(i, j, reads);
+                readsItself[i] = readsItself[i] || i == j;
+                ++it;
+            }
+        }
+    }
+    // Tarjan's algorithm completes a component only after those it reads, so the
+    // components' numbers are an order of evaluation.
+    std::vector<std::size_t> component(cells.size());
+    const std::size_t components = boost::strong_components(
+        reads, boost::make_iterator_property_map(component.begin(), boost::get(boost::vertex_index, reads)));
+    std::vector<std::size_t> sizes(components);
+    for (const std::size_t c : component)
+        ++sizes[c];
+    std::vector<std::size_t> order(cells.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return component[a] < component[b]; });
+    std::vector<Step> steps;
+    steps.reserve(cells.size());
+    for (const std::size_t i : order)
+        steps.push_back({cells[i], m_model.get_formula_cell(cells[i]), sizes[component[i]] > 1 || readsItself[i]});
+    return steps;
+}
+
+void Calculator::Engine::evaluate(const Step& step)
+{
+    const ixion::abs_address_t& at = step.at;
     std::optional<CellValue> value;
-    try {
-        cell.interpret(m_model, at);
-        value = result(at, cell);
-    } catch (const ixion::general_error&) {
-        // A function ixion has not implemented, or arguments it does not take.
+    if (step.circular) {
+        value = CellValue::fromNumber(0);
+    } else {
+        try {
+            ixion::formula_cell copy(tokensToEvaluate(at, *step.cell));
+            copy.interpret(m_model, at);
+            value = result(at, *step.cell, copy.get_result_cache(ixion::formula_result_wait_policy_t::throw_exception));
+        } catch (const ixion::general_error&) {
+            // A function ixion has not implemented, arguments it does not take, or ranges
+            // too large to read whole.
+        }
     }
     if (value && *value != m_workbook.value(at.sheet, at.row, at.column))
         m_workbook.setCachedValue(at.sheet, at.row, at.column, *value);
     // Cells calculated after this one read the value the workbook shows.
-    if (!value)
-        cell.set_result_cache(ToResult(m_workbook.value(at.sheet, at.row, at.column)));
+    step.cell->set_result_cache(ToResult(m_workbook.value(at.sheet, at.row, at.column)));
 }
 
-std::optional<CellValue> Calculator::Engine::result(const ixion::abs_address_t& at,
-                                                    const ixion::formula_cell& cell) const
+ixion::formula_tokens_store_ptr_t Calculator::Engine::tokensToEvaluate(const ixion::abs_address_t& at,
+                                                                       const ixion::formula_cell& cell)
 {
-    const ixion::formula_result result = cell.get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
+    const ixion::formula_tokens_t& tokens = cell.get_tokens()->get();
+    std::map<std::size_t, std::string> replaced;   // token -> the references it becomes
+    std::int64_t wholeCells = 0;
+    for (const auto& [i, use] : RangeUses(tokens)) {
+        const ixion::abs_range_t written = tokens[i]->get_range_ref().to_abs(at);
+        const int sheet = written.first.sheet;
+        if (sheet != written.last.sheet || sheet < 0 || sheet >= m_workbook.sheetCount())
+            throw ixion::general_error("a range across sheets");
+        const CellRange range = Cells(written);
+        const std::vector<CellRange> read = RangesToRead(m_workbook.sheet(sheet), range, use);
+        if (use != RangeUse::AddedUp)
+            wholeCells += Area(read.front());
+        if (read != std::vector{range} || written.all_rows() || written.all_columns())
+            replaced.emplace(i, references(at, sheet, read));
+    }
+    if (wholeCells > MaxWholeRangeCells)
+        throw ixion::general_error("ranges too large to read whole");
+    if (replaced.empty())
+        return cell.get_tokens();
+
+    // The formula parsed again, as tokens cannot be copied, with the references in place
+    // of the ranges they replace.
+    ixion::formula_tokens_t parsed = ixion::parse_formula_string(
+        m_model, at, *m_resolver, m_workbook.formula(at.sheet, at.row, at.column).toStdString());
+    if (parsed.size() != tokens.size())
+        throw ixion::general_error("the formula reads differently");
+    auto store = ixion::formula_tokens_store::create();
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        const auto it = replaced.find(i);
+        if (it == replaced.end()) {
+            store->get().push_back(std::move(parsed[i]));
+            continue;
+        }
+        // SUM, "(", the references and their separators, ")"
+        ixion::formula_tokens_t call = ixion::parse_formula_string(m_model, at, *m_resolver, "SUM(" + it->second + ')');
+        std::move(call.begin() + 2, call.end() - 1, std::back_inserter(store->get()));
+    }
+    return store;
+}
+
+// "Sheet1!$A$1:$B$4,Sheet1!$D$1:$D$1", every range a range even of one cell.
+std::string Calculator::Engine::references(const ixion::abs_address_t& at, int sheet,
+                                           const std::vector<CellRange>& ranges) const
+{
+    std::string text;
+    for (const CellRange& range : ranges) {
+        if (!text.empty())
+            text += ',';
+        text += m_resolver->get_name(
+            ixion::range_t(ixion::abs_range_t(sheet, range.firstRow, range.firstColumn, range.lastRow - range.firstRow + 1,
+                                              range.lastColumn - range.firstColumn + 1)),
+            at, true);
+    }
+    return text;
+}
+
+std::optional<CellValue> Calculator::Engine::result(const ixion::abs_address_t& at, const ixion::formula_cell& cell,
+                                                    const ixion::formula_result& result) const
+{
     switch (result.get_type()) {
     case ixion::formula_result::result_type::string:
         return CellValue::fromText(QString::fromStdString(result.get_string()));
@@ -319,15 +635,10 @@ std::optional<CellError> Calculator::Engine::precedentError(const ixion::abs_add
                                                              const ixion::formula_cell& cell) const
 {
     for (const ixion::formula_token* token : cell.get_ref_tokens(m_model, at)) {
-        ixion::abs_range_t range = token->get_opcode() == ixion::fop_single_ref
-                                       ? ixion::abs_range_t(token->get_single_ref().to_abs(at))
-                                       : token->get_range_ref().to_abs(at);
+        const ixion::abs_range_t range = Referenced(*token, at);
         if (range.first.sheet < 0 || range.first.sheet >= m_workbook.sheetCount())
             continue;
-        const CellRange cells{range.all_rows() ? 0 : range.first.row,
-                              range.all_columns() ? 0 : range.first.column,
-                              range.all_rows() ? MaxRows - 1 : range.last.row,
-                              range.all_columns() ? MaxColumns - 1 : range.last.column};
+        const CellRange cells = Cells(range);
         const auto& rows = m_workbook.sheet(range.first.sheet).rows();
         auto row = std::lower_bound(rows.begin(), rows.end(), cells.firstRow,
                                     [](const Row& r, int index) { return r.index < index; });
@@ -341,11 +652,22 @@ std::optional<CellError> Calculator::Engine::precedentError(const ixion::abs_add
     return std::nullopt;
 }
 
+QString Calculator::Engine::cellName(const ixion::abs_address_t& at) const
+{
+    // A reference relative to the cell itself names it without "$".
+    return QString::fromStdString(m_resolver->get_name(ixion::address_t(at.sheet, 0, 0, true, false, false), at, true));
+}
+
 Calculator::Calculator(Workbook* workbook)
     : QObject(workbook), m_workbook(*workbook)
 {
-    connect(workbook, &Workbook::workbookReset, this, [this] { m_engine.reset(); });
+    connect(workbook, &Workbook::workbookReset, this, [this] {
+        m_engine.reset();
+        m_circularReference.reset();
+    });
     connect(workbook, &Workbook::cellsChanged, this, &Calculator::recalculate);
+    // The stack's index moves once per step, after the step's commands have run.
+    connect(workbook->undoStack(), &QUndoStack::indexChanged, this, &Calculator::reportCircularReference);
 }
 
 Calculator::~Calculator() = default;
@@ -365,12 +687,20 @@ void Calculator::recalculate(int sheet, const CellRange& range)
                     m_engine->update(sheet, row, column);
             }
         }
-        m_engine->recalculate(sheet, range);
+        const std::optional<QString> circular = m_engine->recalculate(sheet, range);
+        if (!m_circularReference)
+            m_circularReference = circular;
     } catch (const std::exception& error) {
         // The copy may now differ from the workbook; the next edit builds a new one.
         qWarning("Cannot recalculate the workbook: %s", error.what());
         m_engine.reset();
     }
+}
+
+void Calculator::reportCircularReference()
+{
+    if (const std::optional<QString> cell = std::exchange(m_circularReference, std::nullopt))
+        emit circularReference(*cell);
 }
 
 } // namespace spreadsheet

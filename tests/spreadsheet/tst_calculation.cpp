@@ -1,5 +1,6 @@
 // Calculation: formulas are recalculated after an edit, dependents included; what the
-// engine cannot evaluate keeps its cached value.
+// engine cannot evaluate keeps its cached value; ranges are read by their used cells;
+// circular references show 0 and are reported.
 #include "GeneratedWorkbook.h"
 
 #include "platform/spreadsheet/Calculator.h"
@@ -7,6 +8,7 @@
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 
@@ -28,7 +30,8 @@ struct FixtureCell {
     QString cached;
 };
 using Fixture = std::vector<FixtureCell>;
-// Values as a sheet shows them: "12.5", "TRUE", "text", "#DIV/0!", "" for empty.
+// Values as a sheet shows them: "12.5", "TRUE", "text", "#DIV/0!", "" for empty, of
+// cells of Sheet1 or, written "1:B2", of 'Other Sheet'.
 using Shown = std::vector<std::pair<const char*, QString>>;   // cell -> value shown
 
 void Locate(const char* reference, int& row, int& column)
@@ -44,7 +47,7 @@ QByteArray CellXml(const char* reference, const CellValue& value, const QString&
     const QByteArray r = QByteArray("<c r=\"") + reference + '"';
     switch (value.type) {
     case CellType::Empty: return r + '>' + f + "</c>";
-    case CellType::Number: return r + '>' + f + "<v>" + QByteArray::number(value.number) + "</v></c>";
+    case CellType::Number: return r + '>' + f + "<v>" + QByteArray::number(value.number, 'g', 17) + "</v></c>";
     case CellType::Boolean: return r + " t=\"b\">" + f + "<v>" + (value.number != 0 ? "1" : "0") + "</v></c>";
     case CellType::Error: return r + " t=\"e\">" + f + "<v>" + escaped(ErrorCode(value.error)) + "</v></c>";
     case CellType::Text:
@@ -114,7 +117,7 @@ QString ShownValue(const CellValue& value)
 {
     switch (value.type) {
     case CellType::Empty: return {};
-    case CellType::Number: return QString::number(value.number);
+    case CellType::Number: return QString::number(value.number, 'g', 15);
     case CellType::Boolean: return value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellType::Text: return value.text;
     case CellType::Error: return ErrorCode(value.error);
@@ -145,6 +148,25 @@ void Edit(Workbook& workbook, int sheet, const char* reference, const QString& i
     workbook.setCellInput(sheet, row, column, input);
 }
 
+// The values shown in the cells of `expected`, in its order.
+QStringList ShownIn(const Workbook& workbook, const Shown& expected)
+{
+    QStringList shown;
+    for (const auto& [reference, value] : expected) {
+        const bool other = QByteArray(reference).startsWith("1:");
+        shown.append(ShownAt(workbook, other ? 1 : 0, other ? reference + 2 : reference));
+    }
+    return shown;
+}
+
+QStringList Values(const Shown& expected)
+{
+    QStringList values;
+    for (const auto& entry : expected)
+        values.append(entry.second);
+    return values;
+}
+
 // Every fixture cell shows its cached (or constant) value.
 void VerifyCachedValues(const Workbook& workbook, const Fixture& fixture)
 {
@@ -152,6 +174,46 @@ void VerifyCachedValues(const Workbook& workbook, const Fixture& fixture)
         const QString expected = cell.input.startsWith(u'=') ? cell.cached : cell.input;
         QCOMPARE(ShownAt(workbook, cell.sheet, cell.reference), expected);
     }
+}
+
+// A row of a table of edits: a fixture, the cell edited and the input, the values shown
+// then.
+struct EditRow {
+    Fixture fixture;
+    int sheet;
+    QString cell;
+    QString input;
+    Shown expected;
+};
+
+void AddEditColumns()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<Shown>("expected");
+}
+
+EditRow FetchEdit()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(int, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QString, input);
+    QFETCH(Shown, expected);
+    return {fixture, sheet, cell, input, expected};
+}
+
+// Opens the fixture, edits the cell and compares the values shown; undo then brings the
+// dependents back with the edit.
+void VerifyEdit(const EditRow& edit)
+{
+    const auto workbook = Open(edit.fixture);
+    Edit(*workbook, edit.sheet, edit.cell.toLatin1().constData(), edit.input);
+    QCOMPARE(ShownIn(*workbook, edit.expected), Values(edit.expected));
+    workbook->undoStack()->undo();
+    VerifyCachedValues(*workbook, edit.fixture);
 }
 
 // A1 -> B1 -> C1 on Sheet1.
@@ -172,6 +234,11 @@ class TestCalculation : public QObject {
 private slots:
     void recalculatesAfterAnEdit_data();
     void recalculatesAfterAnEdit();
+    void readsRangesByTheirUsedCells_data();
+    void readsRangesByTheirUsedCells();
+    void reportsCircularReferences_data();
+    void reportsCircularReferences();
+    void reportsOncePerEdit();
     void showsCachedValuesUntilAnEdit();
     void undoAndRedoRecalculate();
     void recalculatesALargeWorkbook();
@@ -179,11 +246,7 @@ private slots:
 
 void TestCalculation::recalculatesAfterAnEdit_data()
 {
-    QTest::addColumn<Fixture>("fixture");
-    QTest::addColumn<int>("sheet");
-    QTest::addColumn<QString>("cell");
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<Shown>("expected");   // on the edited sheet, unless "1:" for the other
+    AddEditColumns();
 
     QTest::newRow("chain") << Chain << 0 << "A1" << "5" << Shown{{"B1", "10"}, {"C1", "11"}};
     QTest::newRow("edited formula") << Chain << 0 << "B1" << "=A1*3" << Shown{{"B1", "3"}, {"C1", "4"}};
@@ -221,9 +284,6 @@ void TestCalculation::recalculatesAfterAnEdit_data()
     QTest::newRow("unread syntax keeps its cached value")
         << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1%", "0.01"}, {0, "C1", "=SUM({1,2})+A1", "4"}}
         << 0 << "A1" << "2" << Shown{{"B1", "0.01"}, {"C1", "4"}};
-    QTest::newRow("circular reference keeps its cached values")
-        << Fixture{{0, "A1", "=B1+C1", "5"}, {0, "B1", "=A1", "5"}, {0, "C1", "0", {}}}
-        << 0 << "C1" << "1" << Shown{{"A1", "5"}, {"B1", "5"}};
     QTest::newRow("text")
         << Fixture{{0, "A1", "Plum", {}}, {0, "B1", "=A1&\"s\"", "Plums"}, {0, "C1", "=LEN(B1)", "5"},
                    {0, "D1", "=IF(C1>5,\"long\",\"short\")", "short"}}
@@ -239,22 +299,142 @@ void TestCalculation::recalculatesAfterAnEdit_data()
 
 void TestCalculation::recalculatesAfterAnEdit()
 {
-    QFETCH(Fixture, fixture);
-    QFETCH(int, sheet);
-    QFETCH(QString, cell);
-    QFETCH(QString, input);
-    QFETCH(Shown, expected);
+    VerifyEdit(FetchEdit());
+}
 
-    const auto workbook = Open(fixture);
-    Edit(*workbook, sheet, cell.toLatin1().constData(), input);
-    for (const auto& [reference, value] : expected) {
-        const QByteArray key(reference);
-        const bool other = key.startsWith("1:");
-        QCOMPARE(ShownAt(*workbook, other ? 1 : sheet, other ? reference + 2 : reference), value);
+// Whole rows, columns and sheets cost what their used cells cost (a 60 s freeze or a
+// hang would show as the test not ending) and give the answers of the whole ranges.
+void TestCalculation::readsRangesByTheirUsedCells_data()
+{
+    AddEditColumns();
+
+    const Fixture column{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "A3", "three", {}},
+                         {0, "B1", "=SUM(A:A)", "3"}, {0, "C1", "=COUNTA(A:A)", "3"},
+                         {0, "D1", "=SUBTOTAL(109,A:A)", "3"}};
+    QTest::newRow("whole column") << column << 0 << "A2" << "20" << Shown{{"B1", "21"}, {"C1", "3"}, {"D1", "21"}};
+    QTest::newRow("whole column grown by an edit")
+        << column << 0 << "A1000" << "10" << Shown{{"B1", "13"}, {"C1", "4"}, {"D1", "13"}};
+    const Fixture row{{0, "A1", "1", {}}, {0, "B1", "2", {}}, {0, "A2", "=SUM(1:1)", "3"}, {0, "B2", "=COUNTA(1:1)", "2"}};
+    QTest::newRow("whole row") << row << 0 << "B1" << "20" << Shown{{"A2", "21"}, {"B2", "2"}};
+    QTest::newRow("whole row grown by an edit") << row << 0 << "XFD1" << "4" << Shown{{"A2", "7"}, {"B2", "3"}};
+    const Fixture sheet{{0, "A1", "=SUM(A2:XFD1048576)", "6"}, {0, "A2", "1", {}}, {0, "B3", "2", {}}, {0, "C4", "3", {}}};
+    QTest::newRow("A2:XFD1048576") << sheet << 0 << "B3" << "5" << Shown{{"A1", "9"}};
+    QTest::newRow("A2:XFD1048576 grown to its corner") << sheet << 0 << "XFD1048576" << "4" << Shown{{"A1", "10"}};
+    QTest::newRow("used cells in far corners")
+        << Fixture{{0, "A1", "1", {}}, {0, "XFD1048576", "2", {}}, {1, "A1", "=SUM(Sheet1!A1:XFD1048576)", "3"}}
+        << 0 << "XFD1" << "4" << Shown{{"1:A1", "7"}};
+    QTest::newRow("ranges on another sheet")
+        << Fixture{{1, "A1", "5", {}}, {1, "A2", "6", {}}, {0, "A1", "=SUM('Other Sheet'!A:A)", "11"},
+                   {0, "B1", "=COUNTA('Other Sheet'!2:2)", "1"}}
+        << 1 << "A2" << "" << Shown{{"A1", "5"}, {"B1", "0"}};
+    QTest::newRow("range beyond the used area")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "B1", "=SUM(A100:A200)", "0"},
+                   {0, "C1", "=COUNTA(A100:B200)", "0"}, {0, "D1", "=SUBTOTAL(109,A100:A200)", "0"}}
+        << 0 << "A150" << "7" << Shown{{"B1", "7"}, {"C1", "1"}, {"D1", "7"}};
+    // SUM stops at the first error of its range's cells, row by row, whatever their layout.
+    QTest::newRow("first error in the range's order")
+        << Fixture{{0, "A1", "1", {}}, {0, "XFD1", "#NAME?", {}}, {0, "A2", "#DIV/0!", {}},
+                   {0, "B2", "2", {}}, {0, "A3", "3", {}}, {0, "C5", "=SUM(1:3)", "#NAME?"}}
+        << 0 << "A1" << "2" << Shown{{"C5", "#NAME?"}};
+    // Functions that count empty cells or positions, or take ranges as a whole: the engine
+    // either lacks them or reads their ranges whole, up to 65 536 cells in a formula.
+    QTest::newRow("ranges read whole")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "A3", "3", {}},
+                   {0, "B1", "=ROWS(A:A)", "1048576"}, {0, "B2", "=COUNTBLANK(A1:A10)", "7"},
+                   {0, "B3", "=INDEX(A:A,500)", "0"}, {0, "B4", "=MATCH(3,A:A,0)", "3"},
+                   {0, "B5", "=SUM(MMULT(A1:A3,A1:C1))", "36"}, {0, "B6", "=MAX(A:A)", "3"},
+                   {0, "B7", "=A:A", "1"}, {0, "B8", "=SUM(IF(A1>0,A:A,0))", "6"},
+                   {0, "B9", "=SUM(IF(A1>0,A1:A3,0))", "6"}}
+        << 0 << "A1" << "4" << Shown{{"B1", "1048576"}, {"B2", "7"}, {"B3", "0"}, {"B4", "3"}, {"B5", "36"},
+                                     {"B6", "3"}, {"B7", "1"}, {"B8", "6"}, {"B9", "9"}};
+}
+
+void TestCalculation::readsRangesByTheirUsedCells()
+{
+    VerifyEdit(FetchEdit());
+}
+
+void TestCalculation::reportsCircularReferences_data()
+{
+    AddEditColumns();
+    QTest::addColumn<QString>("circle");   // the cell reported, "" for none
+
+    const Fixture pair{{0, "A1", "=B1", "0"}, {0, "B1", "=A1", "0"}};
+    QTest::newRow("two cells") << pair << 0 << "A1" << "=B1+1" << Shown{{"A1", "0"}, {"B1", "0"}} << "Sheet1!A1";
+    QTest::newRow("broken") << pair << 0 << "A1" << "5" << Shown{{"A1", "5"}, {"B1", "5"}} << "";
+    QTest::newRow("itself")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1*2", "2"}}
+        << 0 << "A1" << "=A1+1" << Shown{{"A1", "0"}, {"B1", "0"}} << "Sheet1!A1";
+    QTest::newRow("through a range")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "B1", "=A3*2+1", "1"}}
+        << 0 << "A3" << "=SUM(A:A)" << Shown{{"A3", "0"}, {"B1", "1"}} << "Sheet1!A3";
+    QTest::newRow("across sheets")
+        << Fixture{{0, "A1", "1", {}}, {1, "A1", "=Sheet1!A1+1", "2"}, {0, "B1", "=A1*10", "10"}}
+        << 0 << "A1" << "='Other Sheet'!A1" << Shown{{"A1", "0"}, {"1:A1", "0"}, {"B1", "0"}} << "Sheet1!A1";
+    QTest::newRow("kept by an edit of its input")
+        << Fixture{{0, "A1", "=B1+C1", "0"}, {0, "B1", "=A1", "0"}, {0, "C1", "0", {}}, {0, "D1", "=A1+1", "1"}}
+        << 0 << "C1" << "1" << Shown{{"A1", "0"}, {"B1", "0"}, {"D1", "1"}} << "Sheet1!A1";
+    QTest::newRow("on a sheet whose name needs quotes")
+        << Fixture{{1, "B1", "=A1+Sheet1!C1", "0"}, {1, "A1", "=B1", "0"}, {0, "C1", "0", {}}}
+        << 0 << "C1" << "1" << Shown{{"1:A1", "0"}, {"1:B1", "0"}} << "'Other Sheet'!A1";
+    QTest::newRow("two circles, one report")
+        << Fixture{{0, "A2", "=B2+C1", "0"}, {0, "B2", "=A2", "0"}, {0, "A1", "=B1+C1", "0"}, {0, "B1", "=A1", "0"},
+                   {0, "C1", "0", {}}}
+        << 0 << "C1" << "1" << Shown{{"A1", "0"}, {"A2", "0"}} << "Sheet1!A1";
+    QTest::newRow("ranges beside their formulas")
+        << Fixture{{0, "A1", "=SUM(B:B)", "3"}, {0, "B1", "1", {}}, {0, "B2", "2", {}}, {0, "A5", "=SUM(A1:A4)", "3"}}
+        << 0 << "B2" << "5" << Shown{{"A1", "6"}, {"A5", "6"}} << "";
+}
+
+void TestCalculation::reportsCircularReferences()
+{
+    const EditRow edit = FetchEdit();
+    QFETCH(QString, circle);
+
+    const auto workbook = Open(edit.fixture);
+    auto* calculator = workbook->findChild<Calculator*>();
+    QSignalSpy reports(calculator, &Calculator::circularReference);
+    // The report comes after the results are shown.
+    QStringList shownWhenReported;
+    connect(calculator, &Calculator::circularReference, this,
+            [&] { shownWhenReported = ShownIn(*workbook, edit.expected); });
+    Edit(*workbook, edit.sheet, edit.cell.toLatin1().constData(), edit.input);
+    QCOMPARE(ShownIn(*workbook, edit.expected), Values(edit.expected));
+    QCOMPARE(reports.count(), circle.isEmpty() ? 0 : 1);
+    if (!circle.isEmpty()) {
+        QCOMPARE(reports[0][0].toString(), circle);
+        QCOMPARE(shownWhenReported, Values(edit.expected));
     }
-    // Undo brings the dependents back with the edit.
-    workbook->undoStack()->undo();
-    VerifyCachedValues(*workbook, fixture);
+}
+
+// An edit of several cells (one undo step) recalculates after each cell and reports once
+// when it ends; so do its undo and redo when they keep a circle.
+void TestCalculation::reportsOncePerEdit()
+{
+    const auto workbook = Open({{0, "D1", "1", {}}});
+    auto* calculator = workbook->findChild<Calculator*>();
+    QSignalSpy reports(calculator, &Calculator::circularReference);
+    QUndoStack& undo = *workbook->undoStack();
+    undo.beginMacro(QStringLiteral("paste"));
+    Edit(*workbook, 0, "A1", "=B1+D1");
+    Edit(*workbook, 0, "B1", "=A1");
+    Edit(*workbook, 0, "C1", "=C1*2");
+    QCOMPARE(reports.count(), 0);
+    undo.endMacro();
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(reports[0][0].toString(), QStringLiteral("Sheet1!B1"));
+
+    Edit(*workbook, 0, "D1", "2");   // keeps the circle of A1 and B1
+    QCOMPARE(reports.count(), 2);
+    QCOMPARE(reports[1][0].toString(), QStringLiteral("Sheet1!A1"));
+    undo.undo();
+    QCOMPARE(reports.count(), 3);
+    undo.undo();                     // the paste: no circle left
+    QCOMPARE(reports.count(), 3);
+    QCOMPARE(ShownAt(*workbook, 0, "A1"), QString());
+    undo.redo();
+    QCOMPARE(reports.count(), 4);
+    QCOMPARE(ShownIn(*workbook, {{"A1", "0"}, {"B1", "0"}, {"C1", "0"}}), QStringList({"0", "0", "0"}));
 }
 
 void TestCalculation::showsCachedValuesUntilAnEdit()
@@ -296,10 +476,14 @@ void TestCalculation::recalculatesALargeWorkbook()
     new Calculator(&workbook);
     workbook.loadFromXlsxData(GeneratedXlsx(30000), QStringLiteral("generated.xlsx"));
     workbook.setCellInput(0, 30000, 2, QStringLiteral("=SUM(C1:C30000)"));
+    workbook.setCellInput(0, 30001, 2, QStringLiteral("=SUM(B:B)+SUM(A2:XFD30000)"));
     const double sum = workbook.value(0, 30000, 2).number;
+    const double sums = workbook.value(0, 30001, 2).number;
     workbook.setCellInput(0, 99, 1, QStringLiteral("1000"));
+    const double change = 1000 - 100 * 1.25;   // in B100, twice that in C100
     QCOMPARE(workbook.value(0, 99, 2), CellValue::fromNumber(2001));
-    QCOMPARE(workbook.value(0, 30000, 2).number, sum + 2 * (1000 - 100 * 1.25));
+    QCOMPARE(workbook.value(0, 30000, 2).number, sum + 2 * change);
+    QCOMPARE(workbook.value(0, 30001, 2).number, sums + change + 3 * change);
     QCOMPARE(workbook.value(0, 100, 2), CellValue::fromNumber(101 * 1.25 * 2 + 1));
 }
 
