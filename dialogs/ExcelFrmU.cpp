@@ -1,5 +1,6 @@
 #include "dialogs/ExcelFrmU.h"
 
+#include "platform/MessageBoxes.h"
 #include "platform/spreadsheet/FormulaBar.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 
@@ -11,7 +12,7 @@ constexpr QSize kExcelFrmClientSize{1045, 698};
 
 } // namespace
 
-TExcelFrm::TExcelFrm(QWidget* parent) : QDialog(parent), m_sheet(new spreadsheet::SpreadSheet)
+TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), m_sheet(new spreadsheet::SpreadSheet)
 {
     setObjectName(QStringLiteral("ExcelFrm"));
     setWindowTitle(QStringLiteral("Excel Form"));
@@ -30,12 +31,23 @@ TExcelFrm::TExcelFrm(QWidget* parent) : QDialog(parent), m_sheet(new spreadsheet
     layout->setSpacing(0);
     layout->addWidget(formulaBar);
     layout->addWidget(m_sheet, 1);
+    // Queued: the box comes after the edit has returned, not inside it.
+    connect(m_sheet, &spreadsheet::SpreadSheet::circularReference, this,
+            [this, &boxes](const QString& cell) { ShowCircularReference(boxes, this, cell); }, Qt::QueuedConnection);
 }
 
-void TExcelFrm::Open(const QString& path)
+void TExcelFrm::Open(const QString& path, MessageBoxes& boxes)
 {
-    TExcelFrm window;
+    TExcelFrm window(boxes);
     window.setWindowTitle(path);
     window.sheet()->loadFromFile(path);
     window.exec();
+}
+
+void ShowCircularReference(MessageBoxes& boxes, QWidget* parent, const QString& cell)
+{
+    boxes.show(parent, QStringLiteral("Circular reference"),
+               QStringLiteral("The formula in %1 refers to its own value, directly or through other cells. "
+                              "Such cells show 0 until the circle is broken.").arg(cell),
+               MessageIcon::Warning, {MessageButton::Ok});
 }

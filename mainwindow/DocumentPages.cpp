@@ -33,6 +33,10 @@ void TMainFrm::WireDocumentPages()
     control<spreadsheet::FormulaBar>("dxSpreadSheetFormulaBar_Excel")->setGrid(sheet->grid());
     connect(sheet, &spreadsheet::SpreadSheet::cellEdited, this,
             [this, sheet] { Guarded([this, sheet] { dxSpreadSheet_ExcelEdited(sheet); }); });
+    // Queued: the box comes after the edit has returned, not inside it.
+    connect(sheet, &spreadsheet::SpreadSheet::circularReference, this, [this](const QString& cell) {
+        Guarded([this, &cell] { ShowCircularReference(m_seams.messageBoxes, this, cell); });
+    }, Qt::QueuedConnection);
     WireButton("ToolButton_BackVideo", &TMainFrm::ToolButton_BackVideoClick);
     WireButton("ToolButton_OpenAsVideo", &TMainFrm::ToolButton_OpenAsVideoClick);
 }
@@ -123,7 +127,7 @@ void TMainFrm::Label_ExcelFormDblClick(QWidget*)
     PageControl_MainChange(this);
     control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Welcome"));
     QCoreApplication::processEvents();
-    TExcelFrm::Open(file);
+    TExcelFrm::Open(file, m_seams.messageBoxes);
 }
 
 // A video opens in the user's player; the page in front stays.

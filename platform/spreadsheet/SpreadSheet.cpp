@@ -26,9 +26,10 @@ SpreadSheet::SpreadSheet(QWidget* parent)
     layout->addWidget(m_tabs, 0, Qt::AlignLeft);
 
     // Edits recalculate their dependents, whose new values the grid repaints at once.
-    new Calculator(m_workbook);
+    auto* calculator = new Calculator(m_workbook);
     m_grid->setWorkbook(m_workbook);
     connect(m_grid, &SheetGrid::cellEdited, this, &SpreadSheet::cellEdited);
+    connect(calculator, &Calculator::circularReference, this, &SpreadSheet::circularReference);
     connect(m_workbook, &Workbook::workbookReset, this, &SpreadSheet::listSheets);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab >= 0)

@@ -37,6 +37,10 @@ signals:
     // The user edited cells in place, in the grid or a bound formula bar (not a load,
     // not a calculation).
     void cellEdited();
+    // An edit, its undo or redo made or kept formulas that read their own values, which
+    // show 0; `cell` names one of them, e.g. "Sheet1!A1" (see Calculator). Emitted once
+    // the edit's recalculation has ended, from within the edit's call.
+    void circularReference(const QString& cell);
 
 private:
     void listSheets();

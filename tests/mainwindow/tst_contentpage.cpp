@@ -104,6 +104,19 @@ private:
         return window.findChild<QStackedWidget*>("PageControl_Main")->currentWidget()->objectName();
     }
 
+    // The window on a package whose bot "Sheets" has the workbook Data.xlsx (A1 is 1),
+    // active for typing, the workbook handed over to the spreadsheet page.
+    void OpenDataWorkbook(std::unique_ptr<TMainFrm>& window)
+    {
+        WritePackage(m_dir->path(), {"Bots/Sheets/run.zbs"});
+        WriteWorkbook(root() + "Bots/Sheets/Data.xlsx", "1");
+        window = OpenWindow(m_dir->path(), m_test);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        ClickBot(*window, "Sheets");
+        ClickSlot(*window, "Data");
+    }
+
 private slots:
     void initTestCase() { LumoraLangZ::RegisterStrings(); }
 
@@ -300,13 +313,8 @@ private slots:
     // opens the file as stored.
     void anEditedWorkbookAsksBeforeItIsLeft()
     {
-        WritePackage(m_dir->path(), {"Bots/Sheets/run.zbs"});
-        WriteWorkbook(root() + "Bots/Sheets/Data.xlsx", "1");
-        const auto window = OpenWindow(m_dir->path(), m_test);
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        ClickBot(*window, "Sheets");
-        ClickSlot(*window, "Data");
+        std::unique_ptr<TMainFrm> window;
+        OpenDataWorkbook(window);
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Excelz"));
         QCOMPARE(window->findChild<QLabel*>("Label_ExcelName")->text(), QStringLiteral("Data"));
         auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
@@ -341,6 +349,31 @@ private slots:
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Welcome"));
         QVERIFY(!SpreadsheetModified);
         QVERIFY(CurrentExcelFile.isEmpty());
+    }
+
+    // A formula that reads its own value shows 0, and both windows that show workbooks
+    // warn of it once the edit has returned.
+    void aCircularReferenceIsWarnedOf()
+    {
+        std::unique_ptr<TMainFrm> window;
+        OpenDataWorkbook(window);
+        auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
+        EditFirstCell(sheet, "=A1+1");
+        QCOMPARE(sheet->workbook().displayText(0, 0, 0), QStringLiteral("0"));
+        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test.boxes.shown[0].caption, QStringLiteral("Circular reference"));
+        QCOMPARE(m_test.boxes.shown[0].text,
+                 QStringLiteral("The formula in Sheet1!A1 refers to its own value, directly or through other "
+                                "cells. Such cells show 0 until the circle is broken."));
+        QCOMPARE(m_test.boxes.shown[0].icon, MessageIcon::Warning);
+
+        TExcelFrm excel(m_test.boxes);
+        excel.sheet()->workbook().setCellInput(0, 1, 0, QStringLiteral("=SUM(A:A)"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_test.boxes.shown.size(), 2);
+        QVERIFY(m_test.boxes.shown[1].text.startsWith(QStringLiteral("The formula in Sheet1!A2 ")));
     }
 
     void tutorialsComeFromTheLinksFile()
