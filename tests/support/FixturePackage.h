@@ -16,3 +16,18 @@ void WriteSupportFiles(const QString& filesFolder);
 
 // Reads a file; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
+
+// Like WritePackage, with each entry's path given as the file system's bytes, which need
+// not be valid UTF-8.
+void WritePackageBytes(const QString& root, const QList<QByteArray>& entries,
+                       const QByteArray& content = QByteArray());
+
+// Makes `path` a file of `size` zero bytes that takes no room on disk.
+void WriteSparseFile(const QString& path, qint64 size);
+
+// A 24 x 24 picture in `format` ("PNG", "BMP").
+QByteArray PictureBytes(const char* format);
+
+// A PNG whose header declares `width` x `height` pixels of 8-bit RGBA, followed by a few
+// rows of data: what a decompression bomb shows its decoder first.
+QByteArray PngDeclaringSize(quint32 width, quint32 height);
