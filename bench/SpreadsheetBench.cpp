@@ -7,7 +7,13 @@
 //                                              workbook unless given; under xvfb-run)
 //   bench-spreadsheet --open <file>            (one run of the control, as the benchmark
 //                                              starts it)
+//
+// and the recalculation after one edit of a sheet whose totals read whole columns and
+// the whole sheet, next to the same totals over the exact used ranges:
+//
+//   bench-spreadsheet --recalculate [edits]    (100 edits unless given)
 
+#include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 
 #include <QApplication>
@@ -20,7 +26,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
@@ -117,12 +125,73 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Rows rows of a text, two numbers and their product (columns A to D) below a row of
+// totals (F1:J1): the sum of all below row 1, the sums of B, C and D, the count of A,
+// over whole columns and the whole sheet, or over the exact used ranges.
+void GenerateTotals(spreadsheet::Workbook& workbook, bool whole)
+{
+    const QString last = QString::number(Rows + 1);
+    const QStringList totals = whole ? QStringList{"SUM(A2:XFD1048576)", "SUM(B:B)", "SUM(C:C)", "SUM(D:D)", "COUNTA(A:A)"}
+                                     : QStringList{"SUM(A2:D" + last + ")", "SUM(B2:B" + last + ")", "SUM(C2:C" + last + ")",
+                                                   "SUM(D2:D" + last + ")", "COUNTA(A2:A" + last + ")"};
+    for (int row = 1; row <= Rows; ++row) {
+        const QString r = QString::number(row + 1);
+        workbook.setCellInput(0, row, 0, QStringLiteral("Item ") + r);
+        workbook.setCell(0, row, 1, spreadsheet::CellValue::fromNumber(row * 1.25));
+        workbook.setCell(0, row, 2, spreadsheet::CellValue::fromNumber(row % 97));
+        workbook.setCell(0, row, 3, {}, QStringLiteral("B%1*C%1").arg(r));
+    }
+    for (int column = 0; column < int(totals.size()); ++column)
+        workbook.setCell(0, 0, 5 + column, {}, totals[column]);
+}
+
+// Times edits of numbers in column B, in turns in two workbooks as opened from their
+// files: totals over whole columns and the whole sheet, totals over the exact used
+// ranges. The first edit of each builds the engine's copy of the workbook.
+int Recalculate(int edits)
+{
+    std::printf("%d rows of a text, two numbers and their product below five totals; "
+                "one edit of a number, %d times\n", Rows, edits);
+    const char* names[2] = {"whole columns and the whole sheet:", "the exact used ranges:"};
+    std::array<spreadsheet::Workbook, 2> workbooks;
+    for (std::size_t i = 0; i < workbooks.size(); ++i) {
+        spreadsheet::Workbook generated;
+        GenerateTotals(generated, i == 0);
+        new spreadsheet::Calculator(&workbooks[i]);
+        workbooks[i].loadFromXlsxData(generated.saveToXlsxData(), QStringLiteral("totals.xlsx"));
+    }
+    std::array<std::vector<double>, 2> milliseconds;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> rows(1, Rows);
+    for (int edit = 0; edit <= edits; ++edit) {
+        const int row = rows(random);
+        for (std::size_t i = 0; i < workbooks.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            workbooks[i].setCell(0, row, 1, spreadsheet::CellValue::fromNumber(edit));
+            milliseconds[i].push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    for (std::size_t i = 0; i < workbooks.size(); ++i) {
+        const std::vector<double> then(milliseconds[i].begin() + 1, milliseconds[i].end());
+        std::printf("  totals over %-36s first edit %7.1f ms, then median %6.2f ms (%.2f to %.2f)\n", names[i],
+                    milliseconds[i].front(), Median(then), *std::min_element(then.begin(), then.end()),
+                    *std::max_element(then.begin(), then.end()));
+    }
+    std::printf("whole / exact, medians after the first edit: %.2f\n",
+                Median({milliseconds[0].begin() + 1, milliseconds[0].end()})
+                    / Median({milliseconds[1].begin() + 1, milliseconds[1].end()}));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--open") == 0)
         return OpenAndPaint(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 2 && qstrcmp(argv[1], "--recalculate") == 0)
+        return Recalculate(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
