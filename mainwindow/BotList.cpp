@@ -60,6 +60,7 @@ void TMainFrm::CreateBotRows()
         caption->setObjectName(RowControlName(kCaption, row));
         caption->setCursor(templateCaption->cursor());
         caption->setAlignment(templateCaption->alignment());
+        caption->setTextFormat(templateCaption->textFormat()); // a folder's name is never markup
         caption->setLayoutDirection(Qt::LeftToRight);
         caption->setFont(templateCaption->font());
         inButton->addDocked(caption, Dock::Fill, 0, {15, 0, 0, 0});
@@ -81,7 +82,6 @@ void TMainFrm::FillBotRow(int index)
         return;
     panel->show();
     auto* caption = control<QLabel>(RowControlName(kCaption, row));
-    caption->setTextFormat(Qt::PlainText); // a folder's name, never markup
     caption->setText(BotDisplayName(g_OtherFolders[index], BotsFolder, BotsFolderZbsFile));
     SetTextColor(caption, SettingColor(6));
     LoadPictureSetting(RowControlName(kArrow, row), 8);

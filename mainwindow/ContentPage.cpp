@@ -36,12 +36,9 @@ void TMainFrm::WireContentPage()
                 .click = &TMainFrm::Image_BotContentTopClick});
 }
 
-// Titles and captions hold file names, shown as they are: never read as markup.
 void TMainFrm::SetContentTitle(const QString& title)
 {
-    auto* label = control<QLabel>("Label_BotContentTitle");
-    label->setTextFormat(Qt::PlainText);
-    label->setText(title);
+    control<QLabel>("Label_BotContentTitle")->setText(title);
 }
 
 // The usage hint and the help button take no room until a bot's usage note shows them.
@@ -75,7 +72,6 @@ void TMainFrm::FillContentSlot(int slot, const QString& caption, const QString& 
 {
     auto* label = control<QLabel>(RowControlName("Label_BotContent", slot));
     label->setProperty("Hint", target);
-    label->setTextFormat(Qt::PlainText);
     label->setText(caption);
     SetTextColor(label, SettingColor(7));
     QFont font = label->font();

@@ -449,12 +449,14 @@ private slots:
     void strangeNames()
     {
         QFETCH(QByteArray, name);
+        // The bots folder's own script makes row 1, the design's: the bot gets a row made at start.
         const QByteArray bot = "Bots/" + name + '/';
-        WritePackageBytes(m_dir->path(), {bot + name + ".zbs", bot + name + ".mp4", "Bots/Runner.exe", "Tutorials/"});
+        WritePackageBytes(m_dir->path(), {bot + name + ".zbs", bot + name + ".mp4", "Bots/Daily.zbs",
+                                          "Bots/Runner.exe", "Tutorials/"});
         const QString caption = DecodeFileName(name);
         const auto window = OpenWindow(m_dir->path(), m_test);
         QCOMPARE(shownErrors(), QString());
-        QCOMPARE(ShownBots(*window), QStringList{caption});
+        QCOMPARE(ShownBots(*window), QStringList({"Daily", caption}));
         QLabel* row = Row(*window, caption);
         QCOMPARE(row->textFormat(), Qt::PlainText);
 
