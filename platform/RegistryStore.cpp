@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,11 +9,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -87,44 +92,63 @@ bool IsStore(const QJsonDocument& document)
     return true;
 }
 
+// Far beyond any real store (a few hundred bytes per installation), and small enough to
+// read at every operation without the window noticing.
+constexpr qint64 kMaxStoreBytes = qint64(1) << 20;
+
+// How long a write waits for another launcher's write to end. Writes take milliseconds;
+// a launcher that holds the lock longer has hung.
+constexpr std::chrono::milliseconds kLockTimeout(2000);
+
 enum class FileState { Missing, Unreadable, Corrupt, Valid };
 
 struct StoreFile {
     FileState state;
     QJsonObject keys;
+    QString reason; // why the file is not a valid store
 };
 
 StoreFile ReadStoreFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {FileState::Missing, {}};
-    if (!file.open(QIODevice::ReadOnly))
-        return {FileState::Unreadable, {}};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!QFileInfo::exists(path))
+        return {FileState::Missing, {}, {}};
+    const FileContents file = ReadRegularFile(path, kMaxStoreBytes);
+    // A FIFO, a folder or a device holds no store: it is set aside like a broken file.
+    if (!file.ok())
+        return {file.error == NotRegularFileReason() ? FileState::Corrupt : FileState::Unreadable, {}, file.error};
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes);
     if (!IsStore(document))
-        return {FileState::Corrupt, {}};
-    return {FileState::Valid, document.object()};
+        return {FileState::Corrupt, {}, QStringLiteral("It is not a store.")};
+    return {FileState::Valid, document.object(), {}};
 }
 
 // Keeps a corrupt store file for inspection under a name of its own.
-bool SetAside(const QString& path)
+bool SetAside(const QString& path, const QString& reason)
 {
     const QString keptAs = path + QStringLiteral(".corrupt-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    qWarning("The registry store %s is corrupt; it is kept as %s and a new store is started.",
-             qPrintable(path), qPrintable(keptAs));
+    qWarning("The registry store %s is corrupt (%s); it is kept as %s and a new store is started.",
+             qPrintable(path), qPrintable(reason), qPrintable(keptAs));
     return QFile::rename(path, keptAs);
 }
 
-// Replaces the file with `bytes` at once: a temporary file beside it is written, flushed
-// to disk and renamed over it, and the rename is flushed too.
+// Replaces the file with `bytes` at once: "<file>.new" is written, flushed to disk and
+// renamed over it, and the rename is flushed too. Only the holder of the lock writes, so
+// the temporary file can have a fixed name: one that a killed writer left behind is
+// replaced by the next write, and one that cannot be written whole is removed.
 bool WriteAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || ::fsync(file.handle()) != 0 || !file.commit())
+    const QString temporaryPath = path + QStringLiteral(".new");
+    QFile::remove(temporaryPath);
+    QFile temporary(temporaryPath);
+    const bool written = temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && temporary.write(bytes) == bytes.size() && temporary.flush() && ::fsync(temporary.handle()) == 0;
+    temporary.close();
+    if (!written || ::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporaryPath);
         return false;
+    }
     const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -134,17 +158,44 @@ bool WriteAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-// An exclusive lock shared by all processes, held while the object lives. The kernel
-// releases it when its holder dies, so a killed writer never blocks the others.
+// Waits at most `timeout` for the exclusive lock on the open file `fd`. The wait blocks in
+// the kernel, which wakes the waiters each time the lock is released (trying again and
+// again would let a launcher that writes often shut the others out). It blocks in a
+// thread of its own, so that it can be given up: that thread locks a duplicate of `fd`,
+// which shares its lock, and closes it once locked. A thread that was given up on still
+// takes the lock when it is released, and frees it again as it closes the last
+// descriptor of the file.
+bool WaitForLock(int fd, std::chrono::milliseconds timeout)
+{
+    const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0)
+        return false;
+    std::promise<bool> locked;
+    std::future<bool> result = locked.get_future();
+    std::thread([duplicate, locked = std::move(locked)]() mutable {
+        int status;
+        while ((status = ::flock(duplicate, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        ::close(duplicate);
+        locked.set_value(status == 0);
+    }).detach();
+    return result.wait_for(timeout) == std::future_status::ready && result.get();
+}
+
+// An exclusive lock shared by all processes, held while the object lives, if it could be
+// taken within `timeout`. The kernel releases it when its holder dies, so a killed writer
+// never blocks the others; a hung one blocks them only for the time-out.
 class FileLock {
 public:
-    explicit FileLock(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    FileLock(const QString& path, std::chrono::milliseconds timeout)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600))
     {
-        int result = -1;
-        while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        m_held = result == 0;
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            m_held = true;
+        else if (m_fd < 0 || errno != EWOULDBLOCK)
+            m_failure = QString::fromLocal8Bit(std::strerror(errno));
+        else if (!(m_held = WaitForLock(m_fd, timeout)))
+            m_failure = QStringLiteral("another launcher holds it");
     }
     ~FileLock()
     {
@@ -155,10 +206,13 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return m_held; }
+    // Why the lock is not held.
+    const QString& failure() const { return m_failure; }
 
 private:
     int m_fd;
     bool m_held = false;
+    QString m_failure;
 };
 
 } // namespace
@@ -180,15 +234,27 @@ bool RegistryStore::update(const std::function<bool(QJsonObject&)>& change)
 {
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         return false;
-    const FileLock lock(m_filePath + QStringLiteral(".lock"));
-    if (!lock.held())
+    const FileLock lock(m_filePath + QStringLiteral(".lock"), kLockTimeout);
+    if (!lock.held()) {
+        qWarning("The registry store %s cannot be locked (%s); nothing is written.", qPrintable(m_filePath),
+                 qPrintable(lock.failure()));
         return false;
+    }
     StoreFile file = ReadStoreFile(m_filePath);
-    if (file.state == FileState::Unreadable || !change(file.keys))
+    if (file.state == FileState::Unreadable) {
+        qWarning("The registry store %s cannot be read (%s); it is left as it is and nothing is written.",
+                 qPrintable(m_filePath), qPrintable(file.reason));
         return false;
-    if (file.state == FileState::Corrupt && !SetAside(m_filePath))
+    }
+    if (!change(file.keys))
         return false;
-    return WriteAtomically(m_filePath, QJsonDocument(file.keys).toJson());
+    // A store that could not be read back is never written.
+    const QByteArray bytes = QJsonDocument(file.keys).toJson();
+    if (bytes.size() > kMaxStoreBytes)
+        return false;
+    if (file.state == FileState::Corrupt && !SetAside(m_filePath, file.reason))
+        return false;
+    return WriteAtomically(m_filePath, bytes);
 }
 
 bool RegistryStore::keyExists(const QString& keyPath) const

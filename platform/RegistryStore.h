@@ -23,17 +23,25 @@ class QJsonValue;
 //       { "MainForm_Top": 120, "MainForm_Left": 80 } }
 //
 // Every operation reads the file afresh, so several launchers share one store. Reads
-// take no lock: a write replaces the whole file at once (temporary file beside it,
-// flushed to disk, renamed over it), so a reader sees either the old or the new store,
-// also when the writer is killed (which may leave its temporary file behind on a file
-// system without anonymous temporary files). Writes read, change and replace the file while
-// holding an exclusive lock (flock on "<file>.lock"), so writers never lose each other's
-// values; a writer waits for the lock.
+// take no lock: a write replaces the whole file at once ("<file>.new" beside it, flushed
+// to disk, renamed over it), so a reader sees either the old or the new store, also when
+// the writer is killed or the disk is full. Writes read, change and replace the file
+// while holding an exclusive lock (flock on "<file>.lock"), so writers never lose each
+// other's values. A writer waits for the lock at most 2 seconds: a launcher that holds it
+// longer has hung, and the write fails.
 //
-// A store file that is not a store (bad JSON, values of other types) reads as empty.
-// The next write keeps it for inspection as "<file>.corrupt-<UTC time>" and starts a
-// new store. A store file that exists but cannot be read also reads as empty; writes
-// then fail rather than replace it.
+// The file is read only when it is a regular file of at most 1 MiB, so a FIFO never
+// blocks and a huge file never stalls the launcher. What is found in its place:
+//  - a file that is not a store (cut short, binary, bad JSON, values of other types) or
+//    something that is not a regular file (a FIFO, a folder): the store reads as empty;
+//    the next write keeps it for inspection as "<file>.corrupt-<UTC time>" and starts a
+//    new store;
+//  - a file that cannot be read (no permission, larger than 1 MiB): the store reads as
+//    empty and is left as it is, since it may well hold every installation's values;
+//    writes fail until it is repaired or removed by hand.
+// Writes also fail when the lock cannot be made or taken, when the folder is read-only
+// or the disk full (the store is then unchanged), and when the store would grow beyond
+// 1 MiB.
 class RegistryStore {
 public:
     enum class ValueType { None, Integer, String };

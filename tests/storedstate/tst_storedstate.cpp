@@ -1,19 +1,26 @@
+#include "StressValues.h"
+
 #include "doubles/ScriptedClock.h"
 #include "package/MainSettings.h"
 #include "package/StoredState.h"
 #include "platform/LumoraError.h"
 #include "platform/RegistryStore.h"
 #include "support/FixturePackage.h"
+#include "support/SmallDisk.h"
 
-#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,54 +30,106 @@ const QString kPackageKey = PackageRegistryKey(QStringLiteral("Qelto"), QStringL
 const QString kSettingsKey = kPackageKey + QStringLiteral("\\Settings");
 const QString kNewsKey = kPackageKey + QStringLiteral("\\News");
 const QString kLastUpdateKey = kPackageKey + QStringLiteral("\\LastUpdate");
-const QString kTortureKey = QStringLiteral("SOFTWARE\\Zunvy\\Torture");
 
-// Helper modes of this executable, started by the tests as separate processes.
-const char kWriteValuesMode[] = "--write-values";   // <store> <prefix> <count>
-const char kWriteForeverMode[] = "--write-forever"; // <store>
-
-// A large value whose text tells whether it was stored whole.
-QString Payload(int number)
+// How long each stress test runs its writers; tools/stress-store.sh sets it to minutes.
+int StressSeconds()
 {
-    return QString::number(number) + u'#' + QString(200000, u'x') + u'#' + QString::number(number);
+    const int seconds = qEnvironmentVariableIntValue("STORE_STRESS_SECONDS");
+    return seconds > 0 ? seconds : 3;
 }
 
-std::optional<int> PayloadNumber(const QString& payload)
-{
-    bool isNumber = false;
-    const int number = payload.section(u'#', 0, 0).toInt(&isNumber);
-    return isNumber && payload == Payload(number) ? std::optional(number) : std::nullopt;
-}
-
-QString CurrentPayload(const RegistryStore& store)
-{
-    return store.valueType(kTortureKey, QStringLiteral("Payload")) == ValueType::String
-        ? store.readString(kTortureKey, QStringLiteral("Payload"))
-        : QString();
-}
-
-int WriteRaceValues(const QString& storePath, const QString& prefix, int count)
-{
-    RegistryStore store(storePath);
-    store.createKey(QStringLiteral("Race"));
-    for (int i = 0; i < count; ++i)
-        store.writeInteger(QStringLiteral("Race"), prefix + QString::number(i), i);
-    return 0;
-}
-
-[[noreturn]] void WriteForever(const QString& storePath)
-{
-    RegistryStore store(storePath);
-    store.createKey(kTortureKey);
-    for (int number = PayloadNumber(CurrentPayload(store)).value_or(0) + 1;; ++number)
-        store.writeString(kTortureKey, QStringLiteral("Payload"), Payload(number));
-}
-
-QProcess* StartHelper(QObject* parent, const QStringList& arguments)
+// Starts a store-writer; with no seconds it writes until it is killed.
+QProcess* StartWriter(QObject* parent, const QString& storePath, const QString& writer, int seconds = 0)
 {
     auto* process = new QProcess(parent);
-    process->start(QCoreApplication::applicationFilePath(), arguments);
+    QStringList arguments{storePath, writer};
+    if (seconds > 0)
+        arguments.append(QString::number(seconds));
+    process->start(QStringLiteral(STORE_WRITER), arguments);
     return process;
+}
+
+// The number of the last write that a store-writer that ran to its end reported.
+int ReportedLastWrite(QProcess* writer)
+{
+    return writer->readAllStandardOutput().trimmed().split('\n').last().toInt();
+}
+
+// The keys of the store file at `path`, read straight from the file; an empty object and
+// the reason in `problem` unless the file is a store.
+QJsonObject StoreFileKeys(const QString& path, QString& problem)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(ReadAll(path), &error);
+    if (!document.isObject()) {
+        problem = QStringLiteral("not a JSON object: ") + error.errorString();
+        return {};
+    }
+    for (const QJsonValue& key : document.object()) {
+        if (!key.isObject()) {
+            problem = QStringLiteral("a key that is not an object");
+            return {};
+        }
+    }
+    return document.object();
+}
+
+// Why the store file at `path` is not a valid store holding all of `others` (the other
+// installations' keys with their values); empty when it is.
+QString StoreProblem(const QString& path, const QJsonObject& others)
+{
+    QString problem;
+    const QJsonObject keys = StoreFileKeys(path, problem);
+    for (auto key = others.begin(); problem.isEmpty() && key != others.end(); ++key) {
+        if (keys.value(key.key()) != key.value())
+            problem = QStringLiteral("the values of %1 changed").arg(key.key());
+    }
+    const QStringList kept = QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.corrupt-*")});
+    if (problem.isEmpty() && !kept.isEmpty())
+        problem = QStringLiteral("a store was set aside: ") + kept.join(u' ');
+    return problem;
+}
+
+// Why the writer's values in the store are not those of one complete write numbered at
+// least `last` (see StressValues.h); empty when they are, and then `last` is that number.
+QString WriterProblem(const RegistryStore& store, const QString& writer, int& last)
+{
+    const int number = LastWrite(store, writer);
+    if (number < last)
+        return QStringLiteral("write %1 found after write %2").arg(number).arg(last);
+    for (int earlier = std::max(1, number - kValueSlots + 1); earlier <= number; ++earlier) {
+        if (store.valueType(WriterKey(writer), SlotName(earlier)) != ValueType::Integer
+            || store.readInteger(WriterKey(writer), SlotName(earlier)) != earlier)
+            return QStringLiteral("write %1 lost (last write %2)").arg(earlier).arg(number);
+    }
+    const QString payload = store.valueType(WriterKey(writer), QStringLiteral("Payload")) == ValueType::String
+        ? store.readString(WriterKey(writer), QStringLiteral("Payload"))
+        : QString();
+    const std::optional<int> payloadNumber = PayloadNumber(payload);
+    if (number > 0 && (!payloadNumber || (*payloadNumber != number && *payloadNumber != number + 1)))
+        return QStringLiteral("payload \"%1...\" after write %2").arg(payload.left(12)).arg(number);
+    last = number;
+    return {};
+}
+
+QString OtherInstallationKey(int installation)
+{
+    return PackageRegistryKey(QStringLiteral("Qelto"), QStringLiteral("/opt/Pack %1/").arg(installation));
+}
+
+// The values of several installations (window geometry and news mark), written through
+// the store; returns the keys as the file holds them.
+QJsonObject WriteOtherInstallations(const QString& storePath)
+{
+    RegistryStore store(storePath);
+    ScriptedClock clock({QDateTime(QDate(2024, 3, 7), QTime(9, 5))}, 0);
+    for (int installation = 0; installation < 4; ++installation) {
+        const QString key = OtherInstallationKey(installation);
+        StoreWindowGeometry(store, key, QRect(installation, 20, 800, 600));
+        WriteNewsMark(store, clock, key);
+    }
+    QString problem;
+    return StoreFileKeys(storePath, problem);
 }
 
 // Creates the key and writes the values: integers as integers, anything else as text.
@@ -165,6 +224,10 @@ private slots:
         QTest::newRow("not an object") << QByteArray("[]");
         QTest::newRow("value of another type") << QByteArray(R"({"K": {"V": true}})");
         QTest::newRow("integer out of range") << QByteArray(R"({"K": {"V": 4294967296}})");
+        QByteArray binary;
+        for (int byte = 0; byte < 256; ++byte)
+            binary.append(char(byte));
+        QTest::newRow("binary") << binary;
     }
     void corruptStoreReadsAsEmptyAndIsKept()
     {
@@ -193,6 +256,133 @@ private slots:
                  QStringLiteral("Failed to set data for 'LastDate'"));
         QCOMPARE(ErrorOf([&] { StampLastUpdate(store, clock, packageKey, {}); }),
                  QStringLiteral("Failed to set data for 'LastDate'"));
+    }
+
+    void somethingElseInPlaceOfTheStoreIsSetAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a device") << "link";
+    }
+    void somethingElseInPlaceOfTheStoreIsSetAside()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(QFileInfo(storePath()).path()));
+        if (kind == u"FIFO")
+            QCOMPARE(::mkfifo(QFile::encodeName(storePath()).constData(), 0600), 0);
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkdir(storePath()));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), storePath()));
+        const auto type = [](const QString& path) {
+            struct stat status = {};
+            return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+        };
+        const auto typeBefore = type(storePath());
+
+        RegistryStore store(storePath()); // a FIFO would block here for ever if it were opened to wait
+        QVERIFY(!store.keyExists(QStringLiteral("K")));
+        QVERIFY(store.createKey(QStringLiteral("New")));
+        QVERIFY(store.keyExists(QStringLiteral("New")));
+        const QFileInfoList kept = QDir(QFileInfo(storePath()).path())
+                                       .entryInfoList({QStringLiteral("registry.json.corrupt-*")},
+                                                      QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(type(kept[0].filePath()), typeBefore);
+    }
+
+    // A store too large to read may hold every installation's values: it is left as it
+    // is, reads as empty and takes no writes, instead of being replaced by a new store.
+    void storeTooLargeToReadIsLeftAlone()
+    {
+        const QByteArray start = "{\"K\": {\"V\": 1}, \"Padding\": {\"P\": \"";
+        constexpr qint64 size = qint64(200) << 20;
+        WritePackage(m_dir->path(), {QStringLiteral("config/Lumora/registry.json")}, start);
+        QFile file(storePath());
+        QVERIFY(file.resize(size)); // sparse: takes no room on disk
+        RegistryStore store(storePath());
+
+        QVERIFY(!store.keyExists(QStringLiteral("K")));
+        QVERIFY(!store.createKey(QStringLiteral("New")));
+        QCOMPARE(ErrorOf([&] { store.writeInteger(QStringLiteral("K"), QStringLiteral("V"), 2); }),
+                 QStringLiteral("Failed to set data for 'V'"));
+        QVERIFY(!store.deleteKey(QStringLiteral("K")));
+        QCOMPARE(file.size(), size);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(start.size()), start);
+        QCOMPARE(QDir(QFileInfo(storePath()).path()).entryList(QDir::Files),
+                 QStringList({"registry.json", "registry.json.lock"}));
+    }
+
+    void storeNeverGrowsBeyondWhatItCanRead()
+    {
+        RegistryStore store(storePath());
+        QVERIFY(store.createKey(QStringLiteral("K")));
+        store.writeString(QStringLiteral("K"), QStringLiteral("Small"), QStringLiteral("kept"));
+        QCOMPARE(ErrorOf([&] { store.writeString(QStringLiteral("K"), QStringLiteral("Large"), QString(1 << 20, u'x')); }),
+                 QStringLiteral("Failed to set data for 'Large'"));
+        QCOMPARE(store.readString(QStringLiteral("K"), QStringLiteral("Small")), QStringLiteral("kept"));
+        QCOMPARE(store.valueType(QStringLiteral("K"), QStringLiteral("Large")), ValueType::None);
+    }
+
+    // A write that cannot be done fails soon with the write error: on a really full disk,
+    // in a folder mounted read-only, when the lock cannot be made, and when another
+    // launcher holds the lock and has hung. Reads go on, the store is left as it was with
+    // no temporary file beside it, and once the fault is gone writes work again.
+    void failedWritesLeaveTheStoreAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char* fault : {"full disk", "read-only folder", "lock cannot be made", "lock held by a hung launcher"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+    void failedWritesLeaveTheStoreAsItWas()
+    {
+        QFETCH(QString, fault);
+        std::unique_ptr<SmallDisk> disk;
+        QString path = storePath();
+        if (fault.endsWith(u"disk") || fault.endsWith(u"folder")) {
+            disk = std::make_unique<SmallDisk>(64 * 1024);
+            SKIP_UNLESS_MOUNTED(*disk);
+            path = disk->filePath(QStringLiteral("Lumora/registry.json"));
+        }
+        WriteOtherInstallations(path);
+        const QByteArray before = ReadAll(path);
+        const QString lockPath = path + QStringLiteral(".lock");
+        QFile lock(lockPath);
+        if (fault == u"full disk") {
+            QVERIFY2(disk->fill(), qPrintable(disk->error()));
+        } else if (fault == u"read-only folder") {
+            QVERIFY2(disk->makeReadOnly(), qPrintable(disk->error()));
+        } else if (fault == u"lock cannot be made") {
+            QVERIFY(QFile::remove(lockPath));
+            QVERIFY(QDir().mkdir(lockPath));
+        } else { // locks of two open files conflict also within one process
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(lock.handle(), LOCK_EX), 0);
+        }
+        RegistryStore store(path);
+        const QString key = OtherInstallationKey(0) + QStringLiteral("\\Settings");
+
+        const QDeadlineTimer bound(std::chrono::seconds(10));
+        QVERIFY(!store.createKey(QStringLiteral("New")));
+        QCOMPARE(ErrorOf([&] { store.writeInteger(key, QStringLiteral("MainForm_Width"), 1); }),
+                 QStringLiteral("Failed to set data for 'MainForm_Width'"));
+        QVERIFY(!bound.hasExpired());
+        QCOMPARE(store.readInteger(key, QStringLiteral("MainForm_Width")), 800);
+        QCOMPARE(ReadAll(path), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
+
+        if (fault == u"read-only folder")
+            return;
+        if (fault == u"full disk")
+            QVERIFY(QFile::remove(disk->filePath(QStringLiteral("filler"))));
+        else if (fault == u"lock cannot be made")
+            QVERIFY(QDir().rmdir(lockPath));
+        else
+            lock.close();
+        store.writeInteger(key, QStringLiteral("MainForm_Width"), 1);
+        QCOMPARE(store.readInteger(key, QStringLiteral("MainForm_Width")), 1);
     }
 
     void geometryRoundTripPerInstallation()
@@ -283,53 +473,69 @@ private slots:
         QCOMPARE(BringOntoScreens(frame, screens), placed);
     }
 
-    void twoWritersKeepEachOthersValues()
+    // Two launchers write their own values in a loop at the same time, for a few seconds
+    // (STORE_STRESS_SECONDS): neither loses a value, and whenever the store is looked at
+    // it is valid and holds every other installation's values.
+    void twoLaunchersWritingAtOnceKeepEachOthersValues()
     {
-        constexpr int count = 60;
-        const QString countText = QString::number(count);
-        QProcess* first = StartHelper(this, {kWriteValuesMode, storePath(), "First", countText});
-        QProcess* second = StartHelper(this, {kWriteValuesMode, storePath(), "Second", countText});
-        for (QProcess* writer : {first, second}) {
-            QVERIFY(writer->waitForFinished(60000));
-            QCOMPARE(writer->exitCode(), 0);
+        const QJsonObject others = WriteOtherInstallations(storePath());
+        const QStringList writers{QStringLiteral("First"), QStringLiteral("Second")};
+        QList<QProcess*> processes;
+        for (const QString& writer : writers)
+            processes.append(StartWriter(this, storePath(), writer, StressSeconds()));
+        const auto running = [&] {
+            return std::any_of(processes.begin(), processes.end(),
+                               [](const QProcess* process) { return process->state() != QProcess::NotRunning; });
+        };
+        int looks = 0;
+        for (; running(); ++looks) {
+            QCOMPARE(StoreProblem(storePath(), others), QString());
+            QTest::qWait(20);
         }
+        QVERIFY(looks > 10);
+
         const RegistryStore store(storePath());
-        QStringList lost;
-        for (int i = 0; i < count; ++i) {
-            for (const QString& name : {"First" + QString::number(i), "Second" + QString::number(i)}) {
-                if (store.valueType(QStringLiteral("Race"), name) != ValueType::Integer)
-                    lost.append(name);
-            }
+        for (int i = 0; i < writers.size(); ++i) {
+            QVERIFY2(processes[i]->exitCode() == 0, processes[i]->readAllStandardError().constData());
+            int last = 0;
+            QCOMPARE(WriterProblem(store, writers[i], last), QString());
+            QVERIFY(last > 0);
+            QCOMPARE(last, ReportedLastWrite(processes[i]));
+            qInfo("%s launcher: %d writes", qPrintable(writers[i]), 2 * last);
         }
-        QCOMPARE(lost, QStringList());
     }
 
-    void killedWriterLeavesOldOrNewValues()
+    // A launcher is killed (SIGKILL) at a random moment of its writes, again and again,
+    // while another one writes on: after each kill the store is valid, holds every other
+    // installation's values and the killed launcher's last complete write.
+    void killedWritersNeverCorruptTheStore()
     {
-        RegistryStore store(storePath());
-        QVERIFY(store.createKey(QStringLiteral("Other")));
-        store.writeString(QStringLiteral("Other"), QStringLiteral("Keep"), QStringLiteral("kept"));
-
+        const QJsonObject others = WriteOtherInstallations(storePath());
+        QProcess* steady = StartWriter(this, storePath(), QStringLiteral("Steady"), StressSeconds());
+        const RegistryStore store(storePath());
         int last = 0;
-        for (int round = 0; round < 25; ++round) {
-            QProcess* writer = StartHelper(this, {kWriteForeverMode, storePath()});
-            QVERIFY(writer->waitForStarted());
-            QThread::msleep(QRandomGenerator::global()->bounded(20, 120));
-            writer->kill(); // SIGKILL: no chance to tidy up
-            QVERIFY(writer->waitForFinished());
-            delete writer;
+        int rounds = 0;
+        // A few rounds however slow the disk is, then more while the time lasts.
+        for (const QDeadlineTimer deadline{std::chrono::seconds(StressSeconds())}; rounds < 5 || !deadline.hasExpired();
+             ++rounds) {
+            std::unique_ptr<QProcess> killed(StartWriter(nullptr, storePath(), QStringLiteral("Killed")));
+            QVERIFY(killed->waitForReadyRead(30000)); // it has begun writing
+            QThread::msleep(QRandomGenerator::global()->bounded(50, 400));
+            killed->kill(); // SIGKILL: no chance to tidy up
+            QVERIFY(killed->waitForFinished());
+            QVERIFY2(killed->exitStatus() == QProcess::CrashExit, killed->readAllStandardError().constData());
 
-            QVERIFY(QJsonDocument::fromJson(ReadAll(storePath())).isObject());
-            QCOMPARE(store.readString(QStringLiteral("Other"), QStringLiteral("Keep")), "kept");
-            const QString payload = CurrentPayload(store);
-            if (payload.isEmpty() && last == 0)
-                continue; // killed before its first write
-            const std::optional<int> number = PayloadNumber(payload);
-            QVERIFY2(number && *number >= last, qPrintable(payload.left(20)));
-            last = *number;
+            QCOMPARE(StoreProblem(storePath(), others), QString());
+            QCOMPARE(WriterProblem(store, QStringLiteral("Killed"), last), QString());
         }
+        qInfo("%d writers killed; the last complete write was number %d", rounds, last);
         QVERIFY(last > 0);
-        QVERIFY(QDir(QFileInfo(storePath()).path()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
+
+        QVERIFY(steady->waitForFinished(StressSeconds() * 1000 + 60000));
+        QVERIFY2(steady->exitCode() == 0, steady->readAllStandardError().constData());
+        int steadyLast = 0;
+        QCOMPARE(WriterProblem(store, QStringLiteral("Steady"), steadyLast), QString());
+        QCOMPARE(steadyLast, ReportedLastWrite(steady));
     }
 
     void newsMarkIsWrittenInUtc_data()
@@ -522,16 +728,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (argc == 5 && qstrcmp(argv[1], kWriteValuesMode) == 0)
-        return WriteRaceValues(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
-    if (argc == 3 && qstrcmp(argv[1], kWriteForeverMode) == 0)
-        WriteForever(QString::fromLocal8Bit(argv[2]));
-
-    QApplication app(argc, argv);
-    StoredStateTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(StoredStateTest)
 #include "tst_storedstate.moc"
