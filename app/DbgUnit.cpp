@@ -27,12 +27,14 @@ const QByteArray kSeparatorLine = QByteArray(57, '-') + "\r\n";
 }
 
 // Writes `bytes` in one open-write-close; `flags` decide whether the file is created
-// or must already exist.
+// or must already exist. Bytes are written whole or not at all: when the disk fills up
+// part-way, the file is cut back to the size it had, so no half entry is ever left.
 void WriteToFile(const QString& path, int flags, const QByteArray& bytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0)
         RaiseFileError(path, errno);
+    const off_t start = ::lseek(fd, 0, SEEK_END);
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
@@ -40,6 +42,8 @@ void WriteToFile(const QString& path, int flags, const QByteArray& bytes)
             continue;
         if (n < 0) {
             const int error = errno;
+            if (start >= 0)
+                (void)::ftruncate(fd, start);
             ::close(fd);
             RaiseFileError(path, error);
         }

@@ -13,7 +13,7 @@ inline QString DebugLogFile;
 // Decides from the command line (all arguments from index 0, compared exactly) whether
 // tracing is on and, when it is, starts the log afresh with one separator line.
 // `executablePath` is the path the program was started through. Raises an error when
-// the log cannot be created.
+// the log cannot be created (a read-only folder, a full disk).
 void InitDebugLog(const QStringList& arguments, const QString& executablePath);
 
 // Forgets the log's path at the end of the run; the file stays on disk.
@@ -21,7 +21,8 @@ void FinalizeDebugLog();
 
 // Appends one entry (the message, then the separator) when tracing is on: the file is
 // opened, written and closed again, so every entry is on disk when the call returns.
-// Raises an error when the file cannot be appended to, also when it was deleted.
+// Raises an error when the file cannot be appended to, also when it was deleted or the
+// disk is full; the log then ends with the entry before, never with part of this one.
 void WriteDebugLog(const QString& message);
 
 // "Debug-0.log" in the folder of `executablePath`.

@@ -6,7 +6,9 @@
 #include "platform/LumoraError.h"
 #include "platform/RegistryStore.h"
 #include "support/FixturePackage.h"
+#include "support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -272,6 +274,50 @@ private slots:
         QVERIFY(window.isVisible());
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
+    }
+
+    // On a really full disk an entry fails with the reason and the log keeps the entries
+    // before it whole; on a read-only disk neither writing nor starting the log changes it.
+    void aFullOrReadOnlyDiskKeepsTheLogWhole_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << false << "No space left on device";
+        QTest::newRow("read-only disk") << true << "Read-only file system";
+    }
+
+    void aFullOrReadOnlyDiskKeepsTheLogWhole()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        SmallDisk disk(64 * 1024);
+        SKIP_UNLESS_MOUNTED(disk);
+        QVERIFY(QDir().mkdir(disk.filePath("Other")));
+        InitDebugLog({"Lumora", "-Debug"}, disk.filePath("Lumora"));
+        WriteDebugLog(QStringLiteral("Start Main Form OnCreate"));
+        const QByteArray before = ReadAll(DebugLogFile);
+        QVERIFY2(readOnly ? disk.makeReadOnly() : disk.fill(), qPrintable(disk.error()));
+
+        const auto errorOf = [](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const LumoraError& error) {
+                return error.message();
+            }
+            return QString();
+        };
+        // Larger than a block, so that it needs room of its own.
+        QCOMPARE(errorOf([] { WriteDebugLog(QString(20000, u'x')); }),
+                 "Cannot open file \"" + DebugLogFile + "\". " + reason);
+        QCOMPARE(ReadAll(DebugLogFile), before);
+        if (readOnly) {
+            const QString log = DebugLogFile;
+            QVERIFY(!errorOf([&] { InitDebugLog({"Lumora", "-Debug"}, disk.filePath("Lumora")); }).isEmpty());
+            QCOMPARE(ReadAll(log), before);
+        }
+        // A log that cannot be started where there is no room names the reason too.
+        QCOMPARE(errorOf([&] { InitDebugLog({"Lumora", "-Debug"}, disk.filePath("Other/Lumora")); }),
+                 "Cannot open file \"" + disk.filePath("Other/Debug-0.log") + "\". " + reason);
     }
 };
 
