@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -326,11 +328,15 @@ void Workbook::saveToFile(const QString& path)
     // QSaveFile writes a temporary file beside the target, keeps the target's
     // permissions and renames it into place only on commit.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
-                         && file.flush() && ::fsync(file.handle()) == 0 && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0) // a network file system may report a full disk only here
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!file.commit())
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        file.cancelWriting(); // the temporary file goes, the target stays as it was
         throw LumoraError(tr("Cannot save the workbook \"%1\". %2").arg(path, reason));
     }
     // Make the rename itself durable.

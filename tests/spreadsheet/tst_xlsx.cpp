@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/ZipContainer.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -202,6 +203,8 @@ private slots:
     void rejectsBadInput();
     void rejectsBadInput_data();
     void ignoresAbsurdDimensions();
+    void failedSaveOnAFullOrReadOnlyDiskKeepsTheFile();
+    void failedSaveOnAFullOrReadOnlyDiskKeepsTheFile_data();
 
 private:
     QString path(const QString& name) const { return m_folder.filePath(name); }
@@ -686,6 +689,52 @@ void TestXlsx::ignoresAbsurdDimensions()
             bytes.replace("<dimension ref=\"A1:E7\"/>", "<dimension ref=\"A1:XFD1000000000\"/>");
     }), QStringLiteral("dimension.xlsx"));
     QCOMPARE(workbook.sheet(0).usedRange(), (CellRange{0, 0, 6, 3}));
+}
+
+void TestXlsx::failedSaveOnAFullOrReadOnlyDiskKeepsTheFile_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << false << "No space left on device";
+    QTest::newRow("read-only disk") << true << "is not writable";
+}
+
+// On a really full disk, or a read-only one, a save fails with the reason and leaves the
+// workbook file as it was, with no temporary file beside it.
+void TestXlsx::failedSaveOnAFullOrReadOnlyDiskKeepsTheFile()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    SmallDisk disk(64 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString target = disk.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(QFile::copy(m_corpus.at("handmade1900"), target));
+    const QByteArray original = ReadAll(target);
+    Workbook workbook;
+    workbook.loadFromFile(target);
+    workbook.setCellInput(0, 0, 0, QStringLiteral("changed"));
+    QVERIFY2(readOnly ? disk.makeReadOnly() : disk.fill(), qPrintable(disk.error()));
+    const QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+
+    try {
+        workbook.saveToFile(target);
+        QFAIL("saved");
+    } catch (const LumoraError& error) {
+        QVERIFY2(error.message().startsWith("Cannot save the workbook \"" + target + "\". ")
+                     && error.message().contains(reason),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(ReadAll(target), original);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), files);
+    QVERIFY(!workbook.undoStack()->isClean());
+
+    if (!readOnly) { // room again: the same workbook saves
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        workbook.saveToFile(target);
+        Workbook saved;
+        saved.loadFromFile(target);
+        QCOMPARE(saved.value(0, 0, 0), CellValue::fromText("changed"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)
