@@ -312,6 +312,11 @@ private:
     std::vector<Step> evaluationOrder(std::vector<ixion::abs_address_t> cells);
     void evaluate(const Step& step);
     ixion::formula_tokens_store_ptr_t tokensToEvaluate(const ixion::abs_address_t& at, const ixion::formula_cell& cell);
+    // The formula parsed, each range that `replaced` holds references for by the index
+    // of its token replaced by them, the others whole rows and columns written out (ixion
+    // evaluates those wrongly, "1:1" hangs it, and cannot unregister them).
+    ixion::formula_tokens_t parse(const ixion::abs_address_t& at, const QString& formula,
+                                  const std::map<std::size_t, std::string>& replaced = {});
     std::string references(const ixion::abs_address_t& at, int sheet, const std::vector<CellRange>& ranges) const;
     std::optional<CellValue> result(const ixion::abs_address_t& at, const ixion::formula_cell& cell,
                                     const ixion::formula_result& result) const;
@@ -362,7 +367,7 @@ void Calculator::Engine::setFormula(const ixion::abs_address_t& at, const QStrin
 {
     ixion::formula_tokens_t tokens;
     try {
-        tokens = ixion::parse_formula_string(m_model, at, *m_resolver, formula.toStdString());
+        tokens = parse(at, formula);
     } catch (const ixion::general_error&) {
         // A reference form ixion does not read (another workbook, a range of sheets)
         // or a name of a sheet that does not exist.
@@ -545,40 +550,49 @@ ixion::formula_tokens_store_ptr_t Calculator::Engine::tokensToEvaluate(const ixi
     std::map<std::size_t, std::string> replaced;   // token -> the references it becomes
     std::int64_t wholeCells = 0;
     for (const auto& [i, use] : RangeUses(tokens)) {
-        const ixion::abs_range_t written = tokens[i]->get_range_ref().to_abs(at);
-        const int sheet = written.first.sheet;
-        if (sheet != written.last.sheet || sheet < 0 || sheet >= m_workbook.sheetCount())
+        const ixion::abs_range_t referenced = tokens[i]->get_range_ref().to_abs(at);
+        const int sheet = referenced.first.sheet;
+        if (sheet != referenced.last.sheet || sheet < 0 || sheet >= m_workbook.sheetCount())
             throw ixion::general_error("a range across sheets");
-        const CellRange range = Cells(written);
+        const CellRange range = Cells(referenced);
         const std::vector<CellRange> read = RangesToRead(m_workbook.sheet(sheet), range, use);
         if (use != RangeUse::AddedUp)
             wholeCells += Area(read.front());
-        if (read != std::vector{range} || written.all_rows() || written.all_columns())
+        if (read != std::vector{range})
             replaced.emplace(i, references(at, sheet, read));
     }
     if (wholeCells > MaxWholeRangeCells)
         throw ixion::general_error("ranges too large to read whole");
     if (replaced.empty())
         return cell.get_tokens();
-
-    // The formula parsed again, as tokens cannot be copied, with the references in place
-    // of the ranges they replace.
-    ixion::formula_tokens_t parsed = ixion::parse_formula_string(
-        m_model, at, *m_resolver, m_workbook.formula(at.sheet, at.row, at.column).toStdString());
-    if (parsed.size() != tokens.size())
-        throw ixion::general_error("the formula reads differently");
     auto store = ixion::formula_tokens_store::create();
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        const auto it = replaced.find(i);
-        if (it == replaced.end()) {
-            store->get().push_back(std::move(parsed[i]));
+    store->get() = parse(at, m_workbook.formula(at.sheet, at.row, at.column), replaced);
+    return store;
+}
+
+ixion::formula_tokens_t Calculator::Engine::parse(const ixion::abs_address_t& at, const QString& formula,
+                                                  const std::map<std::size_t, std::string>& replaced)
+{
+    ixion::formula_tokens_t written = ixion::parse_formula_string(m_model, at, *m_resolver, formula.toStdString());
+    ixion::formula_tokens_t tokens;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        std::string references;
+        if (const auto it = replaced.find(i); it != replaced.end()) {
+            references = it->second;
+        } else if (written[i]->get_opcode() == ixion::fop_range_ref) {
+            const ixion::abs_range_t range = written[i]->get_range_ref().to_abs(at);
+            if (range.all_rows() || range.all_columns())
+                references = this->references(at, range.first.sheet, {Cells(range)});
+        }
+        if (references.empty()) {
+            tokens.push_back(std::move(written[i]));
             continue;
         }
         // SUM, "(", the references and their separators, ")"
-        ixion::formula_tokens_t call = ixion::parse_formula_string(m_model, at, *m_resolver, "SUM(" + it->second + ')');
-        std::move(call.begin() + 2, call.end() - 1, std::back_inserter(store->get()));
+        ixion::formula_tokens_t call = ixion::parse_formula_string(m_model, at, *m_resolver, "SUM(" + references + ')');
+        std::move(call.begin() + 2, call.end() - 1, std::back_inserter(tokens));
     }
-    return store;
+    return tokens;
 }
 
 // "Sheet1!$A$1:$B$4,Sheet1!$D$1:$D$1", every range a range even of one cell.

@@ -28,14 +28,15 @@ namespace spreadsheet {
 //
 // Ranges cost what their used cells cost. ixion 0.17 reads a range that a function adds
 // up as a matrix of the range's whole size, and fails on whole rows and columns ("1:1"
-// hangs it). So each formula is evaluated from a copy of it in which
+// hangs it, and it cannot unregister a formula holding one), so the engine holds them
+// written out ("A:A" as A1:A1048576), and each formula is evaluated from a copy in which
 // - a range given directly to SUM or COUNTA becomes the used (non-empty) cells in it:
 //   rectangles listed so that SUM meets their cells in the order of the range's cells,
 //   row by row, and so stops at the same first error;
 // - a range given directly to SUBTOTAL becomes the smallest rectangle around its used
 //   cells (ixion takes no more than one range there);
-// - any other range is read whole, its whole rows and columns written out; a formula
-//   whose ranges read whole hold more than 65 536 cells together cannot be evaluated.
+// - any other range is read whole; a formula whose ranges read whole hold more than
+//   65 536 cells together cannot be evaluated.
 // A range without used cells becomes its first cell. Empty cells add nothing to SUM,
 // COUNTA and SUBTOTAL (ixion implements SUBTOTAL's sum, 109, only), so their answers are
 // those of the whole ranges, and functions that count empty cells or positions in a

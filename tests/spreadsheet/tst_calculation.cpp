@@ -314,6 +314,11 @@ void TestCalculation::readsRangesByTheirUsedCells_data()
     QTest::newRow("whole column") << column << 0 << "A2" << "20" << Shown{{"B1", "21"}, {"C1", "3"}, {"D1", "21"}};
     QTest::newRow("whole column grown by an edit")
         << column << 0 << "A1000" << "10" << Shown{{"B1", "13"}, {"C1", "4"}, {"D1", "13"}};
+    // Its undo replaces it again, and E1 follows.
+    Fixture replaced = column;
+    replaced.push_back({0, "E1", "=B1*2", "6"});
+    QTest::newRow("formula over a whole column replaced")
+        << replaced << 0 << "B1" << "=COUNTA(A:A)+SUM(2:3)" << Shown{{"B1", "5"}, {"E1", "10"}};
     const Fixture row{{0, "A1", "1", {}}, {0, "B1", "2", {}}, {0, "A2", "=SUM(1:1)", "3"}, {0, "B2", "=COUNTA(1:1)", "2"}};
     QTest::newRow("whole row") << row << 0 << "B1" << "20" << Shown{{"A2", "21"}, {"B2", "2"}};
     QTest::newRow("whole row grown by an edit") << row << 0 << "XFD1" << "4" << Shown{{"A2", "7"}, {"B2", "3"}};
