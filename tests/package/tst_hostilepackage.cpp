@@ -310,6 +310,11 @@ private slots:
     // Ten thousand bots: every one is in the catalogue, the side bar shows fifty.
     void tenThousandBotFolders()
     {
+        // Made in memory where there is a file system in memory: removing ten thousand
+        // folders from a disk can take longer than all the rest of this test.
+        const QFileInfo memory(QStringLiteral("/dev/shm"));
+        if (memory.isDir() && memory.isWritable())
+            m_dir = std::make_unique<QTemporaryDir>(memory.absoluteFilePath() + "/test_hostilepackage-XXXXXX");
         QStringList entries;
         for (int bot = 0; bot < 10000; ++bot)
             entries.append(QStringLiteral("Bots/Bot %1/run.zbs").arg(bot));
