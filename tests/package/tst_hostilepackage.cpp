@@ -191,6 +191,10 @@ private:
         const QString setpriv = QStandardPaths::findExecutable("setpriv");
         if (setpriv.isEmpty())
             QSKIP("setpriv is not installed: permissions cannot be tested as root");
+        const QStringList asNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+        const QString self = QCoreApplication::applicationFilePath();
+        if (QProcess::execute(setpriv, asNobody + QStringList{"test", "-x", self}) != 0)
+            QSKIP("the user nobody cannot run this test where it is built");
         QTemporaryDir home;
         QVERIFY(::chmod(QFile::encodeName(home.path()).constData(), 0777) == 0);
         QProcess child;
@@ -198,12 +202,14 @@ private:
         environment.insert("HOME", home.path());
         environment.insert("TMPDIR", home.path());
         environment.remove("XDG_RUNTIME_DIR");
+        // The leak checker's suppressions may be out of nobody's reach; this process checks
+        // the same window for leaks.
+        environment.remove("LSAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups",
-                              QCoreApplication::applicationFilePath(),
-                              QString::fromLatin1(QTest::currentTestFunction()) + ':'
-                                  + QString::fromLatin1(QTest::currentDataTag())});
+        child.start(setpriv, asNobody + QStringList{self, QString::fromLatin1(QTest::currentTestFunction()) + ':'
+                                                          + QString::fromLatin1(QTest::currentDataTag())});
         QVERIFY(child.waitForFinished(int(kGenerousMilliseconds)));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
