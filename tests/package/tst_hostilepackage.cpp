@@ -440,6 +440,33 @@ private slots:
         expectUsable(*window);
     }
 
+    // A file name read from a folder gives its bytes back, whatever they are: each byte
+    // that is no part of valid UTF-8 stands as U+DC00 plus the byte.
+    void fileNamesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        const auto byte = [](uchar value) { return QString(QChar(0xDC00 + value)); };
+
+        QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9") << QStringLiteral("Caf\u00E9");
+        // Its second half is one of the characters that stand for bytes.
+        QTest::newRow("a character beyond U+FFFF") << QByteArray("\xF0\x9F\x92\x80") << QStringLiteral("\U0001F480");
+        QTest::newRow("Windows-1252") << QByteArray("Caf\xE9") << "Caf" + byte(0xE9);
+        QTest::newRow("a cut sequence, then UTF-8") << QByteArray("\xE2\x82\xC3\xA9")
+                                                   << byte(0xE2) + byte(0x82) + QStringLiteral("\u00E9");
+        QTest::newRow("an overlong slash") << QByteArray("\xC0\xAF") << byte(0xC0) + byte(0xAF);
+        QTest::newRow("a surrogate written as UTF-8") << QByteArray("\xED\xB3\xA9")
+                                                     << byte(0xED) + byte(0xB3) + byte(0xA9);
+    }
+
+    void fileNamesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QCOMPARE(DecodeFileName(bytes), name);
+        QCOMPARE(EncodeFileName(name), bytes);
+    }
+
     // Names are shown as they are and handed to the engine and the shell exactly: no shell
     // reads them, no markup is made of them, and bytes that are no UTF-8 stay as they were.
     void strangeNames_data()
