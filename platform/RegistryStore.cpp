@@ -136,8 +136,11 @@ bool SetAside(const QString& path, const QString& reason)
 // renamed over it, and the rename is flushed too. Only the holder of the lock writes, so
 // the temporary file can have a fixed name: one that a killed writer left behind is
 // replaced by the next write, and one that cannot be written whole is removed.
-bool WriteAtomically(const QString& path, const QByteArray& bytes)
+bool WriteAtomically(const QString& storePath, const QByteArray& bytes)
 {
+    // A store kept elsewhere through a symbolic link (a folder of dotfiles) stays there.
+    const QFileInfo store(storePath);
+    const QString path = store.isSymLink() ? store.symLinkTarget() : storePath;
     const QString temporaryPath = path + QStringLiteral(".new");
     QFile::remove(temporaryPath);
     QFile temporary(temporaryPath);

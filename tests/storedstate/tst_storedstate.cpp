@@ -244,6 +244,21 @@ private slots:
         QCOMPARE(ReadAll(kept[0].filePath()), content);
     }
 
+    // A store kept elsewhere through a symbolic link is written where the link leads.
+    void storeReachedThroughALinkStaysWhereItIs()
+    {
+        WritePackage(m_dir->path(), {QStringLiteral("dotfiles/registry.json"), QStringLiteral("config/Lumora/")},
+                     R"({"Other": {"V": 1}})");
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("dotfiles/registry.json")), storePath()));
+        RegistryStore store(storePath());
+        QVERIFY(store.createKey(QStringLiteral("New")));
+
+        QVERIFY(QFileInfo(storePath()).isSymLink());
+        const RegistryStore target(m_dir->filePath(QStringLiteral("dotfiles/registry.json")));
+        QVERIFY(target.keyExists(QStringLiteral("New")));
+        QCOMPARE(target.readInteger(QStringLiteral("Other"), QStringLiteral("V")), 1);
+    }
+
     void unwritableStore()
     {
         WritePackage(m_dir->path(), {QStringLiteral("config")}); // a file where the folder should be
