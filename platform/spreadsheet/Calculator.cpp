@@ -151,12 +151,22 @@ ixion::abs_range_t Referenced(const ixion::formula_token& token, const ixion::ab
                                                        : token.get_range_ref().to_abs(at);
 }
 
-// A range's cells on its first sheet, whole rows and columns written out.
+// A range's cells on its first sheet, whole rows and columns written out, first and
+// last in order ("A5:A3" is A3:A5).
 CellRange Cells(const ixion::abs_range_t& range)
 {
-    return {range.all_rows() ? 0 : range.first.row, range.all_columns() ? 0 : range.first.column,
-            range.all_rows() ? MaxRows - 1 : range.last.row,
-            range.all_columns() ? MaxColumns - 1 : range.last.column};
+    const auto [firstRow, lastRow] = std::minmax(range.first.row, range.last.row);
+    const auto [firstColumn, lastColumn] = std::minmax(range.first.column, range.last.column);
+    return {range.all_rows() ? 0 : firstRow, range.all_columns() ? 0 : firstColumn,
+            range.all_rows() ? MaxRows - 1 : lastRow, range.all_columns() ? MaxColumns - 1 : lastColumn};
+}
+
+// Whether ixion takes the range as written: not a whole row or column, first and last
+// in order.
+bool IsPlain(const ixion::abs_range_t& range)
+{
+    return !range.all_rows() && !range.all_columns() && range.first.row <= range.last.row
+           && range.first.column <= range.last.column;
 }
 
 std::int64_t Area(const CellRange& range)
@@ -313,8 +323,9 @@ private:
     void evaluate(const Step& step);
     ixion::formula_tokens_store_ptr_t tokensToEvaluate(const ixion::abs_address_t& at, const ixion::formula_cell& cell);
     // The formula parsed, each range that `replaced` holds references for by the index
-    // of its token replaced by them, the others whole rows and columns written out (ixion
-    // evaluates those wrongly, "1:1" hangs it, and cannot unregister them).
+    // of its token replaced by them, the others written out when ixion cannot take them
+    // as written: whole rows and columns, which it evaluates wrongly ("1:1" hangs it),
+    // and these and ranges written last to first ("A5:A3"), which it cannot unregister.
     ixion::formula_tokens_t parse(const ixion::abs_address_t& at, const QString& formula,
                                   const std::map<std::size_t, std::string>& replaced = {});
     std::string references(const ixion::abs_address_t& at, int sheet, const std::vector<CellRange>& ranges) const;
@@ -581,7 +592,7 @@ ixion::formula_tokens_t Calculator::Engine::parse(const ixion::abs_address_t& at
             references = it->second;
         } else if (written[i]->get_opcode() == ixion::fop_range_ref) {
             const ixion::abs_range_t range = written[i]->get_range_ref().to_abs(at);
-            if (range.all_rows() || range.all_columns())
+            if (!IsPlain(range))
                 references = this->references(at, range.first.sheet, {Cells(range)});
         }
         if (references.empty()) {

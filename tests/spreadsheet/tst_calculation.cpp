@@ -206,7 +206,7 @@ EditRow FetchEdit()
 }
 
 // Opens the fixture, edits the cell and compares the values shown; undo then brings the
-// dependents back with the edit.
+// dependents back with the edit, and redo brings the edit's values back.
 void VerifyEdit(const EditRow& edit)
 {
     const auto workbook = Open(edit.fixture);
@@ -214,6 +214,8 @@ void VerifyEdit(const EditRow& edit)
     QCOMPARE(ShownIn(*workbook, edit.expected), Values(edit.expected));
     workbook->undoStack()->undo();
     VerifyCachedValues(*workbook, edit.fixture);
+    workbook->undoStack()->redo();
+    QCOMPARE(ShownIn(*workbook, edit.expected), Values(edit.expected));
 }
 
 // A1 -> B1 -> C1 on Sheet1.
@@ -319,6 +321,9 @@ void TestCalculation::readsRangesByTheirUsedCells_data()
     replaced.push_back({0, "E1", "=B1*2", "6"});
     QTest::newRow("formula over a whole column replaced")
         << replaced << 0 << "B1" << "=COUNTA(A:A)+SUM(2:3)" << Shown{{"B1", "5"}, {"E1", "10"}};
+    QTest::newRow("range written last to first")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "B1", "=SUM(A3:A1)", "3"}, {0, "C1", "=B1*2", "6"}}
+        << 0 << "B1" << "=SUM(A2:A1)*10" << Shown{{"B1", "30"}, {"C1", "60"}};
     const Fixture row{{0, "A1", "1", {}}, {0, "B1", "2", {}}, {0, "A2", "=SUM(1:1)", "3"}, {0, "B2", "=COUNTA(1:1)", "2"}};
     QTest::newRow("whole row") << row << 0 << "B1" << "20" << Shown{{"A2", "21"}, {"B2", "2"}};
     QTest::newRow("whole row grown by an edit") << row << 0 << "XFD1" << "4" << Shown{{"A2", "7"}, {"B2", "3"}};
