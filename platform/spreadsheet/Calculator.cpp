@@ -252,6 +252,90 @@ std::vector<CellRange> RangesToRead(const Sheet& sheet, const CellRange& range, 
     return read;
 }
 
+// Orders cell addresses by sheet, column and row.
+bool ByColumn(const ixion::abs_address_t& a, const ixion::abs_address_t& b)
+{
+    return std::tie(a.sheet, a.column, a.row) < std::tie(b.sheet, b.column, b.row);
+}
+
+// Which formula cells read which, as a graph for Tarjan's algorithm. The cells are its
+// first vertices. A cell that reads a range has edges to a few vertices that lead to
+// exactly the cells inside: nodes of a segment tree over each column's cells. So the
+// graph grows with the cells and their references (times the logarithm of the number of
+// cells), not with the cells the ranges hold: a total of a column read by every row
+// adds an edge or two per row, not a row's worth.
+class ReadGraph {
+public:
+    using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
+
+    // `cells` sorted with ByColumn.
+    explicit ReadGraph(const std::vector<ixion::abs_address_t>& cells)
+        : m_cells(cells), m_graph(cells.size()), m_readsItself(cells.size(), false)
+    {
+    }
+
+    // The cell `reader` reads the cells of `range` on `sheet`.
+    void addReads(std::size_t reader, int sheet, const CellRange& range)
+    {
+        std::size_t column = lowerBound(sheet, range.firstColumn, 0);
+        while (column < m_cells.size() && m_cells[column].sheet == sheet
+               && m_cells[column].column <= range.lastColumn) {
+            const int c = m_cells[column].column;
+            const std::size_t end = lowerBound(sheet, c + 1, 0);
+            cover(reader, column, end, lowerBound(sheet, c, range.firstRow), lowerBound(sheet, c, range.lastRow + 1));
+            column = end;
+        }
+    }
+
+    Graph& graph() { return m_graph; }
+    bool readsItself(std::size_t cell) const { return m_readsItself[cell]; }
+
+private:
+    // Edges from `reader` to the vertices of the tree over the cells [first, last) of a
+    // column that hold the cells [from, to).
+    void cover(std::size_t reader, std::size_t first, std::size_t last, std::size_t from, std::size_t to)
+    {
+        if (to <= first || last <= from)
+            return;
+        if (from <= first && last <= to) {
+            const std::size_t target = vertex(first, last);
+            boost::add_edge(reader, target, m_graph);
+            m_readsItself[reader] = m_readsItself[reader] || target == reader;
+            return;
+        }
+        const std::size_t middle = first + (last - first) / 2;
+        cover(reader, first, middle, from, to);
+        cover(reader, middle, last, from, to);
+    }
+
+    // The vertex for the cells [first, last) of a column: the cell for one, else a node
+    // leading to the vertices of both halves.
+    std::size_t vertex(std::size_t first, std::size_t last)
+    {
+        if (last - first == 1)
+            return first;
+        if (const auto it = m_nodes.find({first, last}); it != m_nodes.end())
+            return it->second;
+        const std::size_t node = boost::add_vertex(m_graph);
+        m_nodes.emplace(std::pair(first, last), node);
+        const std::size_t middle = first + (last - first) / 2;
+        boost::add_edge(node, vertex(first, middle), m_graph);
+        boost::add_edge(node, vertex(middle, last), m_graph);
+        return node;
+    }
+
+    std::size_t lowerBound(int sheet, int column, int row) const
+    {
+        return std::size_t(std::lower_bound(m_cells.begin(), m_cells.end(), ixion::abs_address_t(sheet, row, column), ByColumn)
+                           - m_cells.begin());
+    }
+
+    const std::vector<ixion::abs_address_t>& m_cells;
+    Graph m_graph;
+    std::vector<char> m_readsItself;
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> m_nodes;
+};
+
 bool IsPlainName(const std::string& name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -486,39 +570,20 @@ std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRang
 
 std::vector<Calculator::Engine::Step> Calculator::Engine::evaluationOrder(std::vector<ixion::abs_address_t> cells)
 {
-    // The graph of which cell reads which. Sorted column by column, the cells inside a
-    // range are found with a search per column of the range that holds some.
-    const auto byColumn = [](const ixion::abs_address_t& a, const ixion::abs_address_t& b) {
-        return std::tie(a.sheet, a.column, a.row) < std::tie(b.sheet, b.column, b.row);
-    };
-    std::sort(cells.begin(), cells.end(), byColumn);
-    boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS> reads(cells.size());
-    std::vector<char> readsItself(cells.size(), false);
+    std::sort(cells.begin(), cells.end(), ByColumn);
+    ReadGraph reads(cells);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         for (const ixion::formula_token* token : m_model.get_formula_cell(cells[i])->get_ref_tokens(m_model, cells[i])) {
             const ixion::abs_range_t referenced = Referenced(*token, cells[i]);
-            const int sheet = referenced.first.sheet;
-            const CellRange range = Cells(referenced);
-            auto it = std::lower_bound(cells.begin(), cells.end(),
-                                       ixion::abs_address_t(sheet, range.firstRow, range.firstColumn), byColumn);
-            while (it != cells.end() && it->sheet == sheet && it->column <= range.lastColumn) {
-                if (it->row < range.firstRow || it->row > range.lastRow) {
-                    const int column = it->row < range.firstRow ? it->column : it->column + 1;
-                    it = std::lower_bound(it, cells.end(), ixion::abs_address_t(sheet, range.firstRow, column), byColumn);
-                    continue;
-                }
-                const auto j = std::size_t(it - cells.begin());
-                boost::add_edge(i, j, reads);
-                readsItself[i] = readsItself[i] || i == j;
-                ++it;
-            }
+            reads.addReads(i, referenced.first.sheet, Cells(referenced));
         }
     }
     // Tarjan's algorithm completes a component only after those it reads, so the
-    // components' numbers are an order of evaluation.
-    std::vector<std::size_t> component(cells.size());
+    // components' numbers are an order of evaluation. A cell shares its component with
+    // other vertices only when it reads its own value.
+    std::vector<std::size_t> component(boost::num_vertices(reads.graph()));
     const std::size_t components = boost::strong_components(
-        reads, boost::make_iterator_property_map(component.begin(), boost::get(boost::vertex_index, reads)));
+        reads.graph(), boost::make_iterator_property_map(component.begin(), boost::get(boost::vertex_index, reads.graph())));
     std::vector<std::size_t> sizes(components);
     for (const std::size_t c : component)
         ++sizes[c];
@@ -528,7 +593,7 @@ std::vector<Calculator::Engine::Step> Calculator::Engine::evaluationOrder(std::v
     std::vector<Step> steps;
     steps.reserve(cells.size());
     for (const std::size_t i : order)
-        steps.push_back({cells[i], m_model.get_formula_cell(cells[i]), sizes[component[i]] > 1 || readsItself[i]});
+        steps.push_back({cells[i], m_model.get_formula_cell(cells[i]), sizes[component[i]] > 1 || reads.readsItself(i)});
     return steps;
 }
 

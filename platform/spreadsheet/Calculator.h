@@ -46,15 +46,16 @@ namespace spreadsheet {
 // formula with the range's new used cells, an edit outside it does not.
 //
 // Circular references: the formulas a recalculation touches are ordered so that each
-// is evaluated after the cells it reads (Tarjan's strongly connected components, linear
-// in the formulas and their references to one another). A formula that reads its own
-// value, directly or through other cells, ranges and sheets, is part of a circular
-// reference: such cells get the value 0 (what spreadsheet programs save for them), which
-// their dependents calculate from. Formulas the engine cannot evaluate take no part:
-// like constants, they keep their values. An edit that makes or keeps a circular
-// reference is reported once with circularReference when it ends: an edit is a step of
-// the workbook's undo stack (a command or a macro of them, or its undo or redo), which
-// may recalculate several times.
+// is evaluated after the cells it reads, with Tarjan's strongly connected components of
+// a graph that grows with the formulas and their references (times a logarithm), not
+// with the cells their ranges hold (ReadGraph in Calculator.cpp). A formula that reads
+// its own value, directly or through other cells, ranges and sheets, is part of a
+// circular reference: such cells get the value 0 (what spreadsheet programs save for
+// them), which their dependents calculate from. Formulas the engine cannot evaluate take
+// no part: like constants, they keep their values. An edit that makes or keeps a
+// circular reference is reported once with circularReference when it ends: an edit is
+// a step of the workbook's undo stack (a command or a macro of them, or its undo or
+// redo), which may recalculate several times.
 class Calculator final : public QObject {
     Q_OBJECT
 

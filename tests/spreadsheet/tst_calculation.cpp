@@ -391,6 +391,16 @@ void TestCalculation::reportsCircularReferences_data()
         << Fixture{{0, "A2", "=B2+C1", "0"}, {0, "B2", "=A2", "0"}, {0, "A1", "=B1+C1", "0"}, {0, "B1", "=A1", "0"},
                    {0, "C1", "0", {}}}
         << 0 << "C1" << "1" << Shown{{"A1", "0"}, {"A2", "0"}} << "Sheet1!A1";
+    // Formulas in column C that a total in column A reads; sorted by position, the total
+    // comes before them.
+    const Fixture fan{{0, "C1", "=$E$1", "1"}, {0, "C2", "=$E$1", "1"}, {0, "C3", "=$E$1", "1"},
+                      {0, "C4", "=$E$1*2+1", "3"}, {0, "E1", "1", {}}, {0, "A1", "=SUM(C1:C4)", "6"},
+                      {0, "B1", "=SUM(C:C)+A1", "12"}};
+    QTest::newRow("ranges over many of the formulas")
+        << fan << 0 << "E1" << "3" << Shown{{"C4", "7"}, {"A1", "16"}, {"B1", "32"}} << "";
+    QTest::newRow("through many cells of a range")
+        << fan << 0 << "E1" << "=A1" << Shown{{"C1", "0"}, {"C4", "0"}, {"A1", "0"}, {"E1", "0"}, {"B1", "0"}}
+        << "Sheet1!E1";
     QTest::newRow("ranges beside their formulas")
         << Fixture{{0, "A1", "=SUM(B:B)", "3"}, {0, "B1", "1", {}}, {0, "B2", "2", {}}, {0, "A5", "=SUM(A1:A4)", "3"}}
         << 0 << "B2" << "5" << Shown{{"A1", "6"}, {"A5", "6"}} << "";
