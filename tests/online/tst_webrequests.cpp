@@ -9,7 +9,6 @@
 #include <QTcpServer>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -92,7 +91,6 @@ private slots:
     void unreachable();
     void hostileReplies_data();
     void hostileReplies();
-    void quittingEndsAPendingRequestAtOnce();
     void postAsReceived();
     void getAsReceived();
     void inputDroppedWhileRequestPending_data();
@@ -273,20 +271,6 @@ void TestWebRequests::hostileReplies()
         QTRY_VERIFY_WITH_TIMEOUT(server.connectionEnded(), 2000);
         QVERIFY(server.connectionEndedAt() - returnedAt < 1s);
     }
-}
-
-// A quit signal ends the program's event loops; a pending request must not hold the
-// program back until its time-out.
-void TestWebRequests::quittingEndsAPendingRequestAtOnce()
-{
-    RawHttpServer server([](RawHttpServer::Connection& c) { c.pause(std::chrono::minutes(1)); });
-    CurlHttpClient http;
-    QTimer::singleShot(200ms, [] { QCoreApplication::exit(0); });
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(http.get(server.url(), 30s).status, 0);
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY_WITH_TIMEOUT(server.connectionEnded(), 2000);
 }
 
 void TestWebRequests::postAsReceived()

@@ -1,9 +1,12 @@
-// A program that takes the quit signals as the launcher does, says "ready", and then
-// either waits in its event loop ("idle") or keeps its GUI thread busy without ever
-// returning to the event loop ("busy"), as long work would.
+// A program that takes the quit signals as the launcher does, says "ready" from its event
+// loop, and then waits there ("idle"), waits for a web request that would take half a
+// minute ("request <address>"), or keeps its GUI thread busy without ever returning to
+// the event loop ("busy"), as long work would.
+#include "platform/HttpClient.h"
 #include "platform/QuitSignals.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -12,12 +15,17 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QuitSignals quitSignals([] { QCoreApplication::quit(); });
-    std::puts("ready");
-    std::fflush(stdout);
-    if (application.arguments().value(1) == "idle")
-        return QCoreApplication::exec();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-    }
-    return 0;
+    const QStringList arguments = application.arguments();
+    QTimer::singleShot(0, [&] {
+        std::puts("ready");
+        std::fflush(stdout);
+        if (arguments.value(1) == "request") {
+            CurlHttpClient().get(arguments.value(2), std::chrono::seconds(30));
+        } else if (arguments.value(1) == "busy") {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        }
+    });
+    return QCoreApplication::exec();
 }

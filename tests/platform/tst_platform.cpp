@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "platform/VersionRecord.h"
 #include "support/FixturePackage.h"
+#include "support/RawHttpServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -270,6 +271,7 @@ private slots:
         QTest::newRow("idle, SIGTERM") << "idle" << SIGTERM << QProcess::NormalExit;
         QTest::newRow("busy, SIGTERM") << "busy" << SIGTERM << QProcess::CrashExit;
         QTest::newRow("busy, SIGINT") << "busy" << SIGINT << QProcess::CrashExit;
+        QTest::newRow("waiting for a web request") << "request" << SIGTERM << QProcess::NormalExit;
     }
 
     void quitSignalsEndTheProgramWithinASecond()
@@ -277,8 +279,10 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, signal);
         QFETCH(QProcess::ExitStatus, exitStatus);
+        // A site that never answers.
+        const RawHttpServer site([](RawHttpServer::Connection& c) { c.pause(std::chrono::minutes(1)); });
         QProcess program;
-        program.start(QUIT_FIXTURE, {state});
+        program.start(QUIT_FIXTURE, {state, site.url()});
         QVERIFY(program.waitForReadyRead(10000));
         QElapsedTimer clock;
         clock.start();
