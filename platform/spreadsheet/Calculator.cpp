@@ -81,10 +81,11 @@ std::optional<CellError> ResultError(ixion::formula_error_t error)
 // throws for them, and of those it has, AVERAGE counts empty and text cells, MMULT builds
 // a result as large as the product of its ranges, and WAIT, its test function, sleeps.
 using Function = ixion::formula_function_t;
-constexpr std::array Implemented{Function::func_concatenate, Function::func_counta, Function::func_if,
-                                 Function::func_int,         Function::func_left,   Function::func_len,
-                                 Function::func_max,         Function::func_min,    Function::func_now,
-                                 Function::func_pi,          Function::func_subtotal, Function::func_sum};
+constexpr std::array Implemented{
+    Function::func_concatenate, Function::func_counta, Function::func_if, Function::func_int,
+    Function::func_left,        Function::func_len,    Function::func_max, Function::func_min,
+    Function::func_now,         Function::func_pi,     Function::func_subtotal, Function::func_sum,
+};
 
 // Ranges read whole (see Calculator.h) may hold this many cells in one formula.
 constexpr std::int64_t MaxWholeRangeCells = 1 << 16;
