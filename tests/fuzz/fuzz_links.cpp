@@ -1,14 +1,12 @@
 // The tutorials' "links.txt" and a bot's usage note.
+#include "FuzzSupport.h"
 #include "mainwindow/ContentItems.h"
-
-#include <cstddef>
-#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const Tutorial& tutorial : ParseLinksFile(bytes))
+    const QByteArray input = FuzzBytes(data, size);
+    for (const Tutorial& tutorial : ParseLinksFile(input))
         TargetExtension(tutorial.target);
-    HelpUrlFromUsage(bytes, QStringLiteral("https://x.example/kb"));
+    HelpUrlFromUsage(input, QStringLiteral("https://x.example/kb"));
     return 0;
 }

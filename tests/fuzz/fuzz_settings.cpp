@@ -1,17 +1,16 @@
-// Appearance settings and the package's text decoding.
+// Appearance settings ("Custom-Settings.ini") and their colours.
+#include "FuzzSupport.h"
 #include "package/AppearanceSettings.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "platform/LumoraError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QList<SettingsRow> rows =
-        ParseSettingsFile(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
-    for (const SettingsRow& row : rows) {
+    for (const SettingsRow& row : ParseSettingsFile(FuzzBytes(data, size))) {
         try {
             ColorFromHex(row.value);
-        } catch (const std::exception&) {
+        } catch (const LumoraError&) {
+            // Six characters that are not hexadecimal digits are a clear error.
         }
     }
     return 0;
