@@ -50,6 +50,13 @@ int ToInt(const char* text, int fallback)
     return error == std::errc() && at != text ? value : fallback;
 }
 
+// A count that the file may write with a fraction, such as a pane's split, cut to
+// 0..limit while still a double: any number the file holds then fits an int.
+int ToBoundedCount(const char* text, int limit)
+{
+    return int(std::clamp(ToDouble(text), 0.0, double(limit)));
+}
+
 bool ToBool(const char* value, bool fallback)
 {
     if (!value)
@@ -511,8 +518,8 @@ private:
         {
             const char* state = Value(attributes, "state");
             if (state && std::strncmp(state, "frozen", 6) == 0) {
-                m_sheet.m_frozenColumns = std::clamp(int(ToDouble(Value(attributes, "xSplit"))), 0, MaxColumns);
-                m_sheet.m_frozenRows = std::clamp(int(ToDouble(Value(attributes, "ySplit"))), 0, MaxRows);
+                m_sheet.m_frozenColumns = ToBoundedCount(Value(attributes, "xSplit"), MaxColumns);
+                m_sheet.m_frozenRows = ToBoundedCount(Value(attributes, "ySplit"), MaxRows);
             }
         }
 

@@ -203,6 +203,8 @@ private slots:
     void rejectsBadInput();
     void rejectsBadInput_data();
     void ignoresAbsurdDimensions();
+    void boundsFrozenPanes();
+    void boundsFrozenPanes_data();
     void failedSaveOnAFullOrReadOnlyDiskKeepsTheFile();
     void failedSaveOnAFullOrReadOnlyDiskKeepsTheFile_data();
 
@@ -689,6 +691,32 @@ void TestXlsx::ignoresAbsurdDimensions()
             bytes.replace("<dimension ref=\"A1:E7\"/>", "<dimension ref=\"A1:XFD1000000000\"/>");
     }), QStringLiteral("dimension.xlsx"));
     QCOMPARE(workbook.sheet(0).usedRange(), (CellRange{0, 0, 6, 3}));
+}
+
+void TestXlsx::boundsFrozenPanes_data()
+{
+    QTest::addColumn<QByteArray>("split");
+    QTest::addColumn<int>("frozenRows");
+    QTest::newRow("whole") << QByteArray("3") << 3;
+    QTest::newRow("fraction") << QByteArray("2.75") << 2;
+    QTest::newRow("negative") << QByteArray("-4") << 0;
+    QTest::newRow("not a number") << QByteArray("two") << 0;
+    // Found by fuzzing: a split beyond any int was converted before it was bounded.
+    QTest::newRow("beyond an int") << QByteArray("144444444444") << MaxRows;
+    QTest::newRow("beyond the sheet") << QByteArray("1e99") << MaxRows;
+}
+
+// A frozen pane's split is read as a number of rows, bounded by the sheet.
+void TestXlsx::boundsFrozenPanes()
+{
+    QFETCH(QByteArray, split);
+    QFETCH(int, frozenRows);
+    Workbook workbook;
+    workbook.loadFromXlsxData(HandmadeXlsx([&](const QString& part, QByteArray& bytes) {
+        if (part == u"xl/worksheets/sheet1.xml")
+            bytes.replace("<pane ySplit=\"1\"", "<pane ySplit=\"" + split + "\"");
+    }), QStringLiteral("pane.xlsx"));
+    QCOMPARE(workbook.sheet(0).frozenRows(), frozenRows);
 }
 
 void TestXlsx::failedSaveOnAFullOrReadOnlyDiskKeepsTheFile_data()
