@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace spreadsheet {
@@ -236,6 +237,10 @@ QString FormatDate(double serial, const std::vector<Token>& tokens, bool date190
     return out;
 }
 
+// The most digits a fraction's denominator is given: the search below is linear, and a
+// longer denominator shows nothing a reader could use.
+constexpr int kMaxDenominatorDigits = 4;
+
 // The closest fraction with a denominator of at most maxDenominator.
 void Fraction(double value, int maxDenominator, qint64& numerator, qint64& denominator)
 {
@@ -293,6 +298,8 @@ QString FormatNumber(double number, const std::vector<Token>& tokens)
         number /= 1000;
     if (pattern.isEmpty())
         return prefix + suffix;
+    if (!std::isfinite(number)) // "%" signs scaled it beyond any double
+        return ErrorCode(CellError::Num);
 
     const bool negative = number < 0;
     number = std::fabs(number);
@@ -315,16 +322,23 @@ QString FormatNumber(double number, const std::vector<Token>& tokens)
     } else if (slashAt >= 0) {
         const int denominatorDigits = int(std::count_if(pattern.begin() + slashAt, pattern.end(),
                                                         [](QChar c) { return c == u'?' || c == u'#' || c == u'0'; }));
+        const int maxDenominator =
+            int(std::pow(10, std::clamp(denominatorDigits, 1, kMaxDenominatorDigits))) - 1;
         const bool withWhole = pattern.left(slashAt).contains(u' ');
-        const double whole = withWhole ? std::floor(number) : 0;
-        qint64 numerator, denominator;
-        Fraction(number - whole, int(std::pow(10, std::max(1, denominatorDigits))) - 1, numerator, denominator);
-        if (numerator == denominator) {
+        // Only the part below 1 is approximated, so that any number fits; without a whole
+        // number in the pattern, the integer part moves into the numerator.
+        const double integerPart = std::floor(number);
+        qint64 partNumerator, denominator;
+        Fraction(number - integerPart, maxDenominator, partNumerator, denominator);
+        const double whole = withWhole ? integerPart : 0;
+        const double numerator = partNumerator + (withWhole ? 0 : integerPart * double(denominator));
+        if (numerator == double(denominator)) {
             body = QString::number(whole + 1, 'f', 0);
         } else {
             body = whole > 0 || numerator == 0 ? QString::number(whole, 'f', 0) : QString();
             if (numerator != 0)
-                body += (body.isEmpty() ? QString() : QStringLiteral(" ")) + QString::number(numerator) + u'/' + QString::number(denominator);
+                body += (body.isEmpty() ? QString() : QStringLiteral(" ")) + QString::number(numerator, 'f', 0)
+                        + u'/' + QString::number(denominator);
         }
     } else {
         const qsizetype point = pattern.indexOf(u'.');

@@ -26,6 +26,7 @@
 #include <functional>
 #include <sstream>
 #include <map>
+#include <numbers>
 #include <set>
 
 using namespace spreadsheet;
@@ -511,6 +512,13 @@ void TestXlsx::formatsValues_data()
     QTest::newRow("0.00%") << 0.125 << BuiltinNumberFormatCode(10) << false << "12.50%";
     QTest::newRow("0.00E+00") << 12345.0 << BuiltinNumberFormatCode(11) << false << "1.23E+04";
     QTest::newRow("# ?/?") << 1.5 << BuiltinNumberFormatCode(12) << false << "1 1/2";
+    QTest::newRow("?/? above 1") << 2.5 << "?/?" << false << "5/2";
+    QTest::newRow("?/? near 1") << 0.99999 << "?/?" << false << "1";
+    // A numerator beyond 64 bits and a ten-digit denominator overflowed, and a long
+    // denominator was searched for seconds.
+    QTest::newRow("?/? beyond 64 bits") << 1e20 << "?/?" << false << "100000000000000000000/1";
+    QTest::newRow("ten-digit denominator") << std::numbers::pi << "?/??????????" << false << "355/113";
+    QTest::newRow("% beyond a double") << 1e305 << "0%%%%" << false << "#NUM!";
     QTest::newRow("m/d/yyyy") << 45322.0 << BuiltinNumberFormatCode(14) << false << "1/31/2024";
     QTest::newRow("1904 system") << 45322.0 << BuiltinNumberFormatCode(14) << true << "2/1/2028";
     QTest::newRow("before March 1900") << 59.0 << "yyyy-mm-dd" << false << "1900-02-28";
