@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileNames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,15 +27,6 @@ bool FolderExists(const QString& path);
 // Raises "Cannot open file "<path>". <reason>" unless the path names an existing regular
 // file (through links): an item that is gone, or that is a folder or a device.
 void RequireRegularFile(const QString& path);
-
-// A file name's bytes as text, losslessly: valid UTF-8 is decoded, and each byte that is
-// not part of valid UTF-8 becomes the lone surrogate U+DC00 + byte (U+DC80 to U+DCFF),
-// which no decoded name holds. Such a name shows a replacement mark for each of these
-// bytes, and EncodeFileName gives its bytes back.
-QString DecodeFileName(const QByteArray& bytes);
-
-// The file system's bytes of a path made by DecodeFileName (or of any other text).
-QByteArray EncodeFileName(const QString& path);
 
 // The extension from the last dot of the file name on, lower-cased (".pdf"); empty
 // when the name has no dot.

@@ -1,18 +1,23 @@
 #include "platform/FontTable.h"
 
+#include "platform/FileNames.h"
 #include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
 
+namespace {
+
+// Fonts, even large ones with many scripts, stay far below this.
+constexpr qint64 kMaxFontFileBytes = 64 << 20;
+
+} // namespace
+
 void FontTable::addFontFile(const QString& path)
 {
-    // Font readers open the path as it is: a FIFO would block them.
-    if (!IsRegularFile(path))
-        return;
-    const int id = QFontDatabase::addApplicationFont(path);
+    const FileContents file = ReadRegularFile(path, kMaxFontFileBytes);
+    const int id = file.ok() ? QFontDatabase::addApplicationFontFromData(file.bytes) : -1;
     if (id >= 0)
         m_fontIds[path].append(id);
 }
@@ -36,9 +41,10 @@ bool FontTable::isRegistered(const QString& path) const
 // with Qt only to ask would make Qt rebuild its whole font list twice.
 QString GetFontFaceName(const QString& path)
 {
+    // fontconfig opens the path as it is: a FIFO would block it.
     if (!IsRegularFile(path))
         return QString();
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = EncodeFileName(path);
     const auto* name = reinterpret_cast<const FcChar8*>(file.constData());
     int faces = 0;
     FcPattern* first = FcFreeTypeQuery(name, 0, nullptr, &faces);

@@ -9,8 +9,8 @@
 // registered twice needs two releases.
 class FontTable {
 public:
-    // Registers the file; a file that is missing, no regular file or holds no font is not
-    // registered.
+    // Registers the file; a file that is missing, no regular file, larger than 64 MB or
+    // holds no font is not registered.
     void addFontFile(const QString& path);
 
     // Releases one registration of the file; without one nothing happens.

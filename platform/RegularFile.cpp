@@ -1,6 +1,6 @@
 #include "platform/RegularFile.h"
 
-#include <QFile>
+#include "platform/FileNames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,7 +43,7 @@ private:
 FileContents ReadRegularFile(const QString& path, qint64 maxBytes)
 {
     // Opening a FIFO without O_NONBLOCK waits for a writer; a terminal could become ours.
-    const Descriptor file(::open(QFile::encodeName(path).constData(),
+    const Descriptor file(::open(EncodeFileName(path).constData(),
                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0)
         return {{}, SystemReason(errno)};
@@ -85,6 +85,6 @@ QString NotRegularFileReason()
 bool IsRegularFile(const QString& path)
 {
     struct stat status = {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &status) == 0
         && S_ISREG(status.st_mode);
 }

@@ -491,6 +491,8 @@ private slots:
         const QByteArray bot = "Bots/" + name + '/';
         WritePackageBytes(m_dir->path(), {bot + name + ".zbs", bot + name + ".mp4", "Bots/Daily.zbs",
                                           "Bots/Runner.exe", "Tutorials/"});
+        // Read from the folder with the strange name when the row is clicked.
+        WritePackageBytes(m_dir->path(), {bot + "usage.txt"}, "https://help.example/bot");
         const QString caption = DecodeFileName(name);
         const auto window = OpenWindow(m_dir->path(), m_test);
         QCOMPARE(shownErrors(), QString());
