@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr qsizetype kMaxShownCharacters = 2000;
+
 QMessageBox::Icon ToQtIcon(MessageIcon icon)
 {
     switch (icon) {
@@ -34,7 +36,10 @@ MessageButton QtMessageBoxes::show(QWidget* parent, const QString& caption, cons
                                    MessageIcon icon, const QList<MessageButton>& buttons)
 {
     const QList<MessageButton> shown = buttons.isEmpty() ? QList{MessageButton::Ok} : buttons;
-    QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    // A text of megabytes (a binary file's line in an error) would take the box minutes to
+    // lay out, and nobody reads past a screenful.
+    const QString shownText = text.size() > kMaxShownCharacters ? text.left(kMaxShownCharacters) + u'\u2026' : text;
+    QMessageBox box(ToQtIcon(icon), caption, shownText, QMessageBox::NoButton, parent);
     // Texts may come from the web site or a package: shown as they are, never as HTML,
     // which could name local files to read.
     box.setTextFormat(Qt::PlainText);

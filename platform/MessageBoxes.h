@@ -14,8 +14,9 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
 
-    // Shows a modal box with the text as plain text and returns the button that closed
-    // it. Closing the box by its close box or Escape answers with the last of the buttons.
+    // Shows a modal box with the text as plain text (its first 2000 characters and "…"
+    // when it is longer) and returns the button that closed it. Closing the box by its
+    // close box or Escape answers with the last of the buttons.
     virtual MessageButton show(QWidget* parent, const QString& caption, const QString& text,
                                MessageIcon icon, const QList<MessageButton>& buttons) = 0;
 };

@@ -110,6 +110,35 @@ private slots:
         QVERIFY(!fifo.opened());
     }
 
+    // A text of megabytes (an error quoting a line of a binary file) is cut, so the box
+    // opens at once.
+    void messageBoxesCutLongTexts_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("shownLength");
+        QTest::newRow("short") << 2000 << 2000;
+        QTest::newRow("8 MB on one line") << (8 << 20) << 2001;
+    }
+
+    void messageBoxesCutLongTexts()
+    {
+        QFETCH(int, length);
+        QFETCH(int, shownLength);
+        const QString text(length, u'x');
+        QString shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->findChild<QLabel*>("qt_msgbox_label")->text();
+                box->close();
+            }
+        });
+        answer.start(10);
+        QtMessageBoxes().show(nullptr, "Error", text, MessageIcon::None, {MessageButton::Ok});
+        QCOMPARE(shown.size(), shownLength);
+        QVERIFY(text.startsWith(shown.left(2000)));
+    }
+
 private:
     std::optional<QTemporaryDir> m_dir;
 };
