@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/LumoraError.h"
 #include "platform/RegularFile.h"
 
@@ -152,12 +153,7 @@ bool WriteAtomically(const QString& storePath, const QByteArray& bytes)
         QFile::remove(temporaryPath);
         return false;
     }
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    SyncFolderOf(path);
     return true;
 }
 

@@ -1,12 +1,10 @@
 #include "platform/RegularFile.h"
 
-#include "platform/FileNames.h"
+#include "platform/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,30 +20,14 @@ QString TooLargeReason(qint64 maxBytes)
         : QStringLiteral("It is larger than %1 bytes.").arg(maxBytes);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 FileContents ReadRegularFile(const QString& path, qint64 maxBytes)
 {
     // Opening a FIFO without O_NONBLOCK waits for a writer; a terminal could become ours.
-    const Descriptor file(::open(EncodeFileName(path).constData(),
-                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
+    const FileDescriptor file(::open(EncodeFileName(path).constData(),
+                                     O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.isOpen())
         return {{}, SystemReason(errno)};
     struct stat status = {};
     if (::fstat(file.get(), &status) != 0)

@@ -1,25 +1,14 @@
 #include "platform/VersionRecord.h"
 
-#include <QFile>
+#include "platform/FileDescriptor.h"
 
-#include <fcntl.h>
 #include <gelf.h>
 #include <libelf.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 
 namespace {
-
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 struct ElfDeleter {
     void operator()(Elf* elf) const { elf_end(elf); }
@@ -54,10 +43,10 @@ std::optional<FileVersion> ReadFileVersion(const QString& path)
 {
     if (elf_version(EV_CURRENT) == EV_NONE)
         return std::nullopt;
-    FileDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
+    const FileDescriptor file(::open(EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
         return std::nullopt;
-    std::unique_ptr<Elf, ElfDeleter> elf(elf_begin(file.fd, ELF_C_READ, nullptr));
+    std::unique_ptr<Elf, ElfDeleter> elf(elf_begin(file.get(), ELF_C_READ, nullptr));
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF)
         return std::nullopt;
     const std::optional<VersionRecordData> record = FindRecordSection(elf.get());

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/Workbook.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/LumoraError.h"
 #include "platform/RegularFile.h"
 #include "platform/spreadsheet/FormulaText.h"
@@ -339,13 +340,7 @@ void Workbook::saveToFile(const QString& path)
         file.cancelWriting(); // the temporary file goes, the target stays as it was
         throw LumoraError(tr("Cannot save the workbook \"%1\". %2").arg(path, reason));
     }
-    // Make the rename itself durable.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    SyncFolderOf(path);
     m_undoStack->setClean();
 }
 
