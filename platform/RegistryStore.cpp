@@ -73,9 +73,9 @@ bool IsStoreValue(const QJsonValue& value)
 {
     if (value.isString())
         return true;
+    // In range before the conversion, which is undefined for a number beyond it.
     const double number = value.toDouble(0.5);
-    return value.isDouble() && number == qint32(number) && number >= INT32_MIN
-        && number <= INT32_MAX;
+    return value.isDouble() && number >= INT32_MIN && number <= INT32_MAX && number == qint32(number);
 }
 
 bool IsStore(const QJsonDocument& document)

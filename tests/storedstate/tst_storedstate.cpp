@@ -224,6 +224,8 @@ private slots:
         QTest::newRow("not an object") << QByteArray("[]");
         QTest::newRow("value of another type") << QByteArray(R"({"K": {"V": true}})");
         QTest::newRow("integer out of range") << QByteArray(R"({"K": {"V": 4294967296}})");
+        QTest::newRow("integer one beyond the range") << QByteArray(R"({"K": {"V": 2147483648}})");
+        QTest::newRow("integer far beyond the range") << QByteArray(R"({"K": {"V": -1e300}})");
         QByteArray binary;
         for (int byte = 0; byte < 256; ++byte)
             binary.append(char(byte));
