@@ -11,27 +11,13 @@ jobs=$(nproc)
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-pdf-dev libfontconfig-dev libelf-dev libzip-dev libpugixml-dev libexpat1-dev libixion-dev libboost-dev libcurl4-openssl-dev
+  qt6-base-dev qt6-base-private-dev qt6-pdf-dev libfontconfig-dev libelf-dev libzip-dev libpugixml-dev libexpat1-dev libixion-dev libboost-dev libcurl4-openssl-dev zlib1g-dev
   fonts-dejavu-core fonts-farsiweb
   xvfb xauth xdotool imagemagick
   libreoffice-calc-nogui
 )
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-install_missing_packages() {
-  local missing=()
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
-      || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-}
+source "$top/tools/packages.sh"
 
 build() { # build <folder> <cmake options...>
   local folder=$1
@@ -65,7 +51,7 @@ run_tests() {
 }
 
 case "${1:-}" in
-  demo) install_missing_packages; run_demo ;;
-  test) install_missing_packages; run_tests ;;
+  demo) install_missing_packages "${packages[@]}"; run_demo ;;
+  test) install_missing_packages "${packages[@]}"; run_tests ;;
   *) echo "usage: $0 demo|test" >&2; exit 2 ;;
 esac

@@ -35,21 +35,7 @@ all_targets() {
   done
 }
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-install_missing_packages() {
-  local missing=()
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
-      || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-}
+source "$top/tools/packages.sh"
 
 build_targets() { # build_targets <target...>
   # Optimised a little, as fuzzing wants speed, but with Qt's assertions on.
@@ -105,7 +91,7 @@ for target in "${targets[@]}"; do
 done
 
 if [ "$rebuild" -eq 1 ]; then
-  install_missing_packages
+  install_missing_packages "${packages[@]}"
   build_targets "${targets[@]}"
 fi
 export QT_QPA_PLATFORM=offscreen
