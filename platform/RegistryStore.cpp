@@ -149,7 +149,7 @@ bool WriteAtomically(const QString& storePath, const QByteArray& bytes)
                                         QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         && temporary.write(bytes) == bytes.size() && temporary.flush() && ::fsync(temporary.handle()) == 0;
     temporary.close();
-    if (!written || ::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!written || ::rename(EncodeFileName(temporaryPath).constData(), EncodeFileName(path).constData()) != 0) {
         QFile::remove(temporaryPath);
         return false;
     }
@@ -187,29 +187,22 @@ bool WaitForLock(int fd, std::chrono::milliseconds timeout)
 class FileLock {
 public:
     FileLock(const QString& path, std::chrono::milliseconds timeout)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600))
+        : m_file(::open(EncodeFileName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600))
     {
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        if (m_file.isOpen() && ::flock(m_file.get(), LOCK_EX | LOCK_NB) == 0)
             m_held = true;
-        else if (m_fd < 0 || errno != EWOULDBLOCK)
+        else if (!m_file.isOpen() || errno != EWOULDBLOCK)
             m_failure = QString::fromLocal8Bit(std::strerror(errno));
-        else if (!(m_held = WaitForLock(m_fd, timeout)))
+        else if (!(m_held = WaitForLock(m_file.get(), timeout)))
             m_failure = QStringLiteral("another launcher holds it");
     }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return m_held; }
     // Why the lock is not held.
     const QString& failure() const { return m_failure; }
 
 private:
-    int m_fd;
+    FileDescriptor m_file;
     bool m_held = false;
     QString m_failure;
 };
