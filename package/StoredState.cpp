@@ -91,8 +91,11 @@ void StoreWindowGeometry(RegistryStore& store, const QString& packageKey, const 
     const QString key = SubKey(packageKey, kSettings);
     if (!store.createKey(key))
         return;
+    // One write: a window's geometry is stored whole or not at all, and quickly.
+    QList<std::pair<QString, qint32>> values;
     for (const GeometryValue& value : kGeometryValues)
-        store.writeInteger(key, value.name, (frame.*value.get)());
+        values.append({value.name, (frame.*value.get)()});
+    store.writeIntegers(key, values);
 }
 
 QRect BringOntoScreens(const QRect& frame, const QList<QRect>& screens)

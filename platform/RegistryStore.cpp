@@ -305,25 +305,34 @@ QString RegistryStore::readString(const QString& keyPath, const QString& name) c
 
 void RegistryStore::writeInteger(const QString& keyPath, const QString& name, qint32 value)
 {
-    writeValue(keyPath, name, value);
+    writeValues(keyPath, {{name, value}});
 }
 
 void RegistryStore::writeString(const QString& keyPath, const QString& name, const QString& value)
 {
-    writeValue(keyPath, name, value);
+    writeValues(keyPath, {{name, value}});
 }
 
-void RegistryStore::writeValue(const QString& keyPath, const QString& name, const QJsonValue& value)
+void RegistryStore::writeIntegers(const QString& keyPath, const QList<std::pair<QString, qint32>>& values)
+{
+    QList<std::pair<QString, QJsonValue>> jsonValues;
+    for (const auto& [name, value] : values)
+        jsonValues.append({name, value});
+    writeValues(keyPath, jsonValues);
+}
+
+void RegistryStore::writeValues(const QString& keyPath, const QList<std::pair<QString, QJsonValue>>& values)
 {
     const bool written = update([&](QJsonObject& keys) {
         if (!KeyExists(keys, keyPath))
             return false;
         const QString key = Spelling(keys, NormalizedPath(keyPath));
-        QJsonObject values = keys.value(key).toObject();
-        values.insert(Spelling(values, name), value);
-        keys.insert(key, values);
+        QJsonObject keyValues = keys.value(key).toObject();
+        for (const auto& [name, value] : values)
+            keyValues.insert(Spelling(keyValues, name), value);
+        keys.insert(key, keyValues);
         return true;
     });
-    if (!written)
-        throw LumoraError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    if (!written && !values.isEmpty())
+        throw LumoraError(QStringLiteral("Failed to set data for '%1'").arg(values.first().first));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -69,6 +70,9 @@ public:
     // for '<name>'" when the key does not exist or the store cannot be written.
     void writeInteger(const QString& keyPath, const QString& name, qint32 value);
     void writeString(const QString& keyPath, const QString& name, const QString& value);
+    // Sets several integers of one key in one write: all of them or, raising the error of
+    // the first, none.
+    void writeIntegers(const QString& keyPath, const QList<std::pair<QString, qint32>>& values);
 
 private:
     QJsonObject load() const;
@@ -78,7 +82,7 @@ private:
     // under the lock. False when the store cannot be read or written or `change`
     // returns false (then nothing is written).
     bool update(const std::function<bool(QJsonObject&)>& change);
-    void writeValue(const QString& keyPath, const QString& name, const QJsonValue& value);
+    void writeValues(const QString& keyPath, const QList<std::pair<QString, QJsonValue>>& values);
 
     QString m_filePath;
 };
