@@ -37,7 +37,10 @@ ZipReader::ZipReader(const QByteArray& data)
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &error);
     if (source)
-        m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // Without libzip's stricter consistency check, which also refuses local headers whose
+        // dates differ from the central directory's: harmless, and common programs accept it.
+        // Damaged data is still found when a part is read.
+        m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!m_archive) {
         const int code = zip_error_code_zip(&error);
         const QString reason = code == ZIP_ER_NOZIP
@@ -138,6 +141,16 @@ QByteArray ReplaceZipParts(const QByteArray& container, const std::map<QString, 
         zip_discard(a);
         fail(reason);
     };
+    // libzip copies the unchanged start of an archive as it is, local headers included, but
+    // writes the central directory anew from what it read: a date it cannot keep, such as
+    // the zero dates some writers use, then differs between the two headers of an entry.
+    // Setting each entry's date marks it changed, so that both its headers are written anew.
+    for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0
+            || zip_file_set_mtime(archive, zip_uint64_t(index), stat.mtime, 0) != 0)
+            failWith(archive);
+    }
     for (const QString& part : removed) {
         const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
         if (index >= 0 && zip_delete(archive, zip_uint64_t(index)) != 0)

@@ -86,6 +86,23 @@ std::map<QString, QByteArray> ZipEntries(const QByteArray& data)
     return entries;
 }
 
+// Whether libzip's strictest reading accepts the container: among other checks, every
+// entry's local header agrees with the central directory.
+bool IsConsistentZip(const QByteArray& data)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return false;
+    }
+    zip_discard(archive);
+    return true;
+}
+
 // Runs LibreOffice headless on files, with a profile of its own in `profile`.
 void ConvertWithLibreOffice(const QStringList& files, const QString& filter, const QString& outputFolder,
                             const QString& profile)
@@ -204,6 +221,7 @@ private slots:
     void rejectsBadInput();
     void rejectsBadInput_data();
     void ignoresAbsurdDimensions();
+    void readsEntriesWhoseHeadersDisagreeOnTheDate();
     void boundsFrozenPanes();
     void boundsFrozenPanes_data();
     void failedSaveOnAFullOrReadOnlyDiskKeepsTheFile();
@@ -234,6 +252,10 @@ void TestXlsx::initTestCase()
         m_corpus[name] = path(name + ".xlsx");
     for (const QString name : {"handmade1900", "handmade1904"})
         m_corpus["libreoffice-" + name] = path("lo/" + name + ".xlsx");
+    // Workbooks that other programs wrote, each made by the script beside it.
+    const QDir others(QStringLiteral(SPREADSHEET_DATA "/other-programs"));
+    for (const QString& file : others.entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+        m_corpus[file.chopped(5)] = others.filePath(file);
     for (const auto& [name, file] : m_corpus)
         QVERIFY2(QFile::exists(file), qPrintable(file));
 }
@@ -362,6 +384,8 @@ void TestXlsx::editedCellIsTheOnlyDifference()
         // A new cell between existing ones, and a new row.
         {"handmade1900", 0, 2, 3, "=B3+1", {dataSheet}},
         {"handmade1900", 1, 7, 1, "TRUE", {"xl/worksheets/sheet2.xml"}},
+        // Zip entries dated zero, which libzip cannot keep.
+        {"sheetjs-zero-dates", 0, 1, 1, "13", {dataSheet}},
     };
     QStringList originals, edited;
     for (std::size_t i = 0; i < edits.size(); ++i) {
@@ -376,6 +400,7 @@ void TestXlsx::editedCellIsTheOnlyDifference()
         Workbook reread;
         reread.loadFromFile(saved);
         QCOMPARE(reread.cellInput(edit.sheet, edit.row, edit.column), edit.input);
+        QVERIFY2(IsConsistentZip(ReadAll(saved)), qPrintable(saved));
 
         const auto before = ZipEntries(ReadAll(original)), after = ZipEntries(ReadAll(saved));
         std::set<QString> changed;
@@ -688,6 +713,19 @@ void TestXlsx::rejectsBadInput()
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
     QCOMPARE(workbook.value(0, 0, 0), CellValue::fromText("kept"));
+}
+
+// Other programs' archives may date an entry differently in its two headers (as libzip
+// did in our own saves): harmless, and the common programs read them.
+void TestXlsx::readsEntriesWhoseHeadersDisagreeOnTheDate()
+{
+    QByteArray data = ReadAll(m_corpus.at("sheetjs-zero-dates"));
+    QVERIFY(data.startsWith("PK\x03\x04"));
+    data[12] = 0x21;  // the first local header's date: 1 January 1980 instead of zero
+    QVERIFY(!IsConsistentZip(data));
+    Workbook workbook;
+    workbook.loadFromXlsxData(data, QStringLiteral("dates.xlsx"));
+    QCOMPARE(workbook.value(0, 1, 0), CellValue::fromText("Apples"));
 }
 
 // A stated dimension is only a hint: a billion rows allocates nothing.
