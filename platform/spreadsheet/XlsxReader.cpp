@@ -360,9 +360,9 @@ private:
         void end(std::string_view name, int depth, const std::string& text)
         {
             if (depth == 0 && name == "t") {
-                m_text.text += QString::fromStdString(text);
+                m_text.text += DecodeEscapedText(QString::fromStdString(text));
             } else if (depth == 1 && m_inRun && name == "t") {
-                m_runText = QString::fromStdString(text);
+                m_runText = DecodeEscapedText(QString::fromStdString(text));
             } else if (depth == 0 && name == "r") {
                 if (m_runProperties)
                     m_text.runs.push_back({int(m_text.text.size()), int(m_runText.size()), m_parser.font(m_runProperties)});
@@ -422,7 +422,7 @@ private:
     void readSheet(const pugi::xml_node& node, const std::vector<Relationship>& relationships)
     {
         auto sheet = std::make_unique<Sheet>();
-        sheet->m_name = ToQString(node.attribute("name").value());
+        sheet->m_name = DecodeEscapedText(ToQString(node.attribute("name").value()));
         const char* state = node.attribute("state").value();
         sheet->m_state = std::strcmp(state, "hidden") == 0       ? SheetState::Hidden
                          : std::strcmp(state, "veryHidden") == 0 ? SheetState::VeryHidden
@@ -658,7 +658,7 @@ private:
                 cell.text = std::uint32_t(index);
             } else if (m_type == "str") {
                 cell.type = CellType::Text;
-                cell.text = m_parser.addString(RichText{ToQString(value), {}});
+                cell.text = m_parser.addString(RichText{DecodeEscapedText(ToQString(value)), {}});
             } else if (m_type == "b") {
                 cell.type = CellType::Boolean;
                 cell.number = std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
@@ -833,7 +833,7 @@ private:
                 m_sheet.m_comments.back().text = m_text.take();
                 m_inText = false;
             } else if (depth == 2 && m_section == "authors" && name == "author") {
-                m_authors.push_back(QString::fromStdString(text()));
+                m_authors.push_back(DecodeEscapedText(QString::fromStdString(text())));
             } else if (depth == 2) {
                 m_inComment = false;
             } else if (depth == 1) {

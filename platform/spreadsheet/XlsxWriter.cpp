@@ -174,7 +174,8 @@ private:
 
         pugi::xml_node previous;
         if (cell->formula != 0) {
-            insertChild(c, previous, "f").text().set(m_workbook.formula(m_sheetIndex, row, column).toUtf8().constData());
+            insertChild(c, previous, "f").text().set(
+                EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
         }
         const auto value = [&](const QByteArray& text) { insertChild(c, previous, "v").text().set(text.constData()); };
         switch (cell->type) {
@@ -192,7 +193,7 @@ private:
             value(ErrorCode(cell->error).toUtf8());
             break;
         case CellType::Text: {
-            const QByteArray text = m_workbook.m_content.strings[cell->text].text.toUtf8();
+            const QByteArray text = EncodeEscapedText(m_workbook.m_content.strings[cell->text].text).toUtf8();
             if (cell->formula != 0) {
                 setAttribute(c, "t", "str");
                 value(text);

@@ -21,7 +21,89 @@ LumoraError NotWellFormed(const QString& part, const char* reason, qint64 offset
                            .arg(part, QString::fromUtf8(reason)).arg(offset));
 }
 
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? u - u'0'
+           : u >= u'a' && u <= u'f' ? u - u'a' + 10
+           : u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                    : -1;
+}
+
+// The code unit of an escape "_xHHHH_" that starts at `at`, or -1.
+int EscapeAt(QStringView text, qsizetype at)
+{
+    if (text.size() - at < 7 || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_')
+        return -1;
+    int unit = 0;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// Whether XML 1.0 can hold the code unit at `at`: a surrogate only together with its
+// other half.
+bool XmlCanHold(QStringView text, qsizetype at)
+{
+    const char16_t c = text[at].unicode();
+    if (QChar::isHighSurrogate(c))
+        return at + 1 < text.size() && text[at + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return at > 0 && text[at - 1].isHighSurrogate();
+    return c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xFFFE);
+}
+
+// How the text is read back: decoded, or as it is written.
+enum class Reading { Decoded, AsWritten };
+
+QString Encode(QStringView text, Reading reading)
+{
+    QString encoded;
+    encoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!XmlCanHold(text, i) || (reading == Reading::Decoded && c == u'\r'))
+            encoded += QString::asprintf("_x%04X_", unsigned(c));
+        else if (reading == Reading::Decoded && EscapeAt(text, i) >= 0)
+            encoded += u"_x005F_";
+        else
+            encoded += text[i];
+    }
+    return encoded;
+}
+
 } // namespace
+
+QString DecodeEscapedText(QString text)
+{
+    qsizetype at = text.indexOf(u"_x");
+    if (at < 0)
+        return text;
+    QString decoded = text.left(at);
+    while (at < text.size()) {
+        if (const int unit = EscapeAt(text, at); unit >= 0) {
+            decoded += QChar(char16_t(unit));
+            at += 7;
+        } else {
+            decoded += text[at++];
+        }
+    }
+    return decoded;
+}
+
+QString EncodeEscapedText(QStringView text)
+{
+    return Encode(text, Reading::Decoded);
+}
+
+QString EncodeFormulaText(QStringView text)
+{
+    return Encode(text, Reading::AsWritten);
+}
 
 XmlPart::XmlPart(const ZipReader& zip, const QString& name, unsigned options)
     : m_bytes(zip.read(name))

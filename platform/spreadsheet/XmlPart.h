@@ -72,6 +72,17 @@ pugi::xml_attribute Attribute(const pugi::xml_node& node, const char* localName)
 
 inline QString ToQString(const char* text) { return QString::fromUtf8(text); }
 
+// Text of the format's escaped string type: cell text, comments, sheet names. XML 1.0
+// cannot hold most control characters, U+FFFE, U+FFFF or half a surrogate pair, and it
+// reads a carriage return as a line feed: each of these is written "_xHHHH_", one UTF-16
+// code unit in hex. Where the text itself has a "_xHHHH_", its "_" is written "_x005F_".
+// Decoding is one pass, left to right: "_x005F_x0041_" is the text "_x0041_".
+QString DecodeEscapedText(QString text);
+QString EncodeEscapedText(QStringView text);
+// Formula text is read as it is written, without decoding, as the common programs read
+// it; only the characters XML cannot hold are encoded, to keep the part well-formed.
+QString EncodeFormulaText(QStringView text);
+
 struct Relationship {
     QString id;
     QString type;    // the last segment of the type URI: "worksheet", "styles", ...

@@ -3,6 +3,7 @@
 #include "GeneratedWorkbook.h"
 
 #include "platform/LumoraError.h"
+#include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Workbook.h"
@@ -205,6 +206,9 @@ private slots:
     void newWorkbookHasOneEmptySheet();
     void readsTheModel();
     void readsTheModel_data();
+    void readsEscapedText();
+    void readsEscapedText_data();
+    void savesTextThatXmlCannotHold();
     void savesUneditedWorkbooksByteForByte();
     void editedCellIsTheOnlyDifference();
     void undoAndRedoRestoreCells();
@@ -341,6 +345,110 @@ void TestXlsx::readsTheModel()
     QCOMPARE(data.comments()[0].text.text, QStringLiteral("Per kilo"));
     QCOMPARE(workbook.definedNames().size(), std::size_t(1));
     QCOMPARE(workbook.definedNames()[0].name, QStringLiteral("Prices"));
+}
+
+void TestXlsx::readsEscapedText_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("place"); // a cell, or the comment or its author at a cell, or "sheet name"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lastRun"); // the text of the last run of rich text
+    for (const char* strings : {"shared-strings", "inline-strings"}) {
+        const QString file = QStringLiteral("xlsxwriter-%1.xlsx").arg(strings);
+        QTest::addRow("%s: literal escape", strings) << file << "A1" << "_x0041_ escaped?" << "";
+        QTest::addRow("%s: control character", strings) << file << "A2" << "ctrl\x01" "char" << "";
+        QTest::addRow("%s: carriage return", strings) << file << "A3" << "carriage\rreturn" << "";
+        QTest::addRow("%s: rich text run", strings) << file << "A4" << "plain bold\x02" "run" << "bold\x02" "run";
+    }
+    QTest::newRow("comment") << "openpyxl-comment.xlsx" << "comment A1" << "note\x01 with _x0041_" << "";
+    QTest::newRow("comment's author") << "openpyxl-comment.xlsx" << "author A1" << "Ann\x02" "Lee" << "";
+    QTest::newRow("sheet name") << "openpyxl-comment.xlsx" << "sheet name" << "Tab_x0041_" << "";
+    QTest::newRow("LibreOffice's comment")
+        << "libreoffice-escapes.xlsx" << "comment A1" << "note\x01 with _x0041_" << "note\x01 with _x0041_";
+    QTest::newRow("LibreOffice's formula text") << "libreoffice-escapes.xlsx" << "A2" << "x\x01y\rz" << "";
+    QTest::newRow("LibreOffice's sheet name") << "libreoffice-escapes.xlsx" << "sheet name" << "Tab_x0041_" << "";
+}
+
+// Text that other programs wrote with "_xHHHH_" escapes reads as the text it stands for.
+void TestXlsx::readsEscapedText()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, place);
+    QFETCH(QString, text);
+    QFETCH(QString, lastRun);
+    Workbook workbook;
+    workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/") + file);
+    int row = 0, column = 0;
+    ParseCellReference(place.section(u' ', -1), row, column);
+    RichText shown;
+    if (place == u"sheet name") {
+        shown.text = workbook.sheet(0).name();
+    } else if (place.startsWith(u"comment") || place.startsWith(u"author")) {
+        const auto& comments = workbook.sheet(0).comments();
+        const auto comment = std::find_if(comments.begin(), comments.end(),
+                                          [&](const Comment& c) { return c.row == row && c.column == column; });
+        QVERIFY(comment != comments.end());
+        shown = place.startsWith(u"author") ? RichText{comment->author, {}} : comment->text;
+    } else {
+        shown = workbook.richText(0, row, column);
+    }
+    QCOMPARE(shown.text, text);
+    if (!lastRun.isEmpty()) {
+        QVERIFY(!shown.runs.empty());
+        QCOMPARE(shown.text.mid(shown.runs.back().start, shown.runs.back().length), lastRun);
+    }
+}
+
+// Typed text with characters XML cannot hold, a carriage return and a literal escape is
+// saved so that both our reader and LibreOffice read it back.
+void TestXlsx::savesTextThatXmlCannotHold()
+{
+    struct Typed {
+        QString input;
+        QString shown;
+        // Formula text is read as written, without decoding: a formula with a character
+        // XML cannot hold reads back with its escape, and only its value is compared.
+        bool inputReadBack = true;
+    };
+    const int first = 10; // below the hand-made cells
+    const std::vector<Typed> typed{
+        {"ctrl\x01" "char", "ctrl\x01" "char"},
+        {"carriage\rreturn", "carriage\rreturn"},
+        {"_x0041_ literal", "_x0041_ literal"},
+        {"\x1f" "edge\xef\xbf\xbf", "\x1f" "edge\xef\xbf\xbf"}, // U+001F and U+FFFF
+        {"=A11&A12", "ctrl\x01" "charcarriage\rreturn"},
+        {"=\"_x0041_\"", "_x0041_"},
+        {"=\"a\x01" "b\"", "a\x01" "b", false},
+    };
+    Workbook workbook;
+    workbook.loadFromFile(m_corpus.at("handmade1900"));
+    new Calculator(&workbook); // formulas get the values that go into the file with them
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        workbook.setCellInput(0, first + int(i), 0, typed[i].input);
+    const QString saved = path("escapes.xlsx");
+    workbook.saveToFile(saved);
+
+    Workbook reread;
+    reread.loadFromFile(saved);
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const int row = first + int(i);
+        QCOMPARE(reread.value(0, row, 0), CellValue::fromText(typed[i].shown));
+        if (typed[i].inputReadBack)
+            QCOMPARE(reread.cellInput(0, row, 0), typed[i].input);
+    }
+
+    const QString folder = path("csv-escapes");
+    QDir().mkpath(folder);
+    ConvertWithLibreOffice({saved},
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                           folder, path("profile"));
+    const std::vector<QStringList> rows
+        = ParseCsv(QString::fromUtf8(ReadAll(folder + "/escapes-" + workbook.sheet(0).name() + ".csv")));
+    QCOMPARE(rows.size(), std::size_t(first) + typed.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (typed[i].inputReadBack)
+            QCOMPARE(rows[std::size_t(first) + i].value(0), typed[i].shown);
+    }
 }
 
 void TestXlsx::savesUneditedWorkbooksByteForByte()
