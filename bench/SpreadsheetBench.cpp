@@ -12,6 +12,10 @@
 // the whole sheet, next to the same totals over the exact used ranges:
 //
 //   bench-spreadsheet --recalculate [edits]    (100 edits unless given)
+//
+// and the save after one edit next to the open of the same workbook, in one process:
+//
+//   bench-spreadsheet --save [runs [workbook.xlsx]]   (9 runs unless given)
 
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SpreadSheet.h"
@@ -184,6 +188,46 @@ int Recalculate(int edits)
     return 0;
 }
 
+// Times, in turns, the open of a workbook into the model and the save of one edit to it:
+// a number typed into a cell in the middle of the first sheet's used range.
+int OpenAndSave(int runs, QString file)
+{
+    QTemporaryDir folder;
+    if (file.isEmpty()) {
+        file = folder.filePath(QStringLiteral("bench.xlsx"));
+        Generate(file);
+    }
+    const QString saved = folder.filePath(QStringLiteral("saved.xlsx"));
+    std::printf("%s (%lld bytes): open, then one edit saved to a new file, %d times\n", qPrintable(file),
+                QFileInfo(file).size(), runs);
+    std::vector<double> opens, saves;
+    for (int run = 0; run <= runs; ++run) {
+        spreadsheet::Workbook workbook;
+        QElapsedTimer timer;
+        timer.start();
+        workbook.loadFromFile(file);
+        const double open = timer.nsecsElapsed() / 1e6;
+        const spreadsheet::CellRange used = workbook.sheet(0).usedRange();
+        workbook.setCell(0, (used.firstRow + used.lastRow) / 2, used.firstColumn, spreadsheet::CellValue::fromNumber(run));
+        timer.restart();
+        workbook.saveToFile(saved);
+        const double save = timer.nsecsElapsed() / 1e6;
+        if (run == 0)
+            continue;  // the warm-up
+        opens.push_back(open);
+        saves.push_back(save);
+    }
+    const auto report = [](const char* name, const std::vector<double>& milliseconds) {
+        std::printf("  %-28s median %7.1f ms (%.1f to %.1f)\n", name, Median(milliseconds),
+                    *std::min_element(milliseconds.begin(), milliseconds.end()),
+                    *std::max_element(milliseconds.begin(), milliseconds.end()));
+    };
+    report("open:", opens);
+    report("save after one edit:", saves);
+    std::printf("save / open, medians: %.2f (goal: at most 1)\n", Median(saves) / Median(opens));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,6 +238,8 @@ int main(int argc, char** argv)
         return Recalculate(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
 
     QCoreApplication app(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "--save") == 0)
+        return OpenAndSave(argc > 2 ? std::max(1, atoi(argv[2])) : 9, QString::fromLocal8Bit(argc > 3 ? argv[3] : ""));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir folder;
     QString file = QString::fromLocal8Bit(argc > 2 ? argv[2] : "");

@@ -2,110 +2,196 @@
 
 #include "platform/LumoraError.h"
 #include "platform/spreadsheet/XmlPart.h"
+#include "platform/spreadsheet/XmlScanner.h"
 
 #include <QLocale>
 #include <QObject>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
 namespace spreadsheet {
 
-// Writes a worksheet's edited cells into its XML. Each edited cell's <c> element keeps
-// its other attributes and children; only its type, formula and value are replaced.
+// Writes a worksheet's edited cells into its XML. The part is copied through byte for
+// byte, except for the dimension and the rows that hold edited cells (or cells whose
+// shared formula must be written out): each of those rows is parsed on its own, patched
+// and written back. Each edited cell's <c> element keeps its other attributes and
+// children; only its type, formula and value are replaced.
 class XlsxWriter::SheetPatcher {
 public:
     SheetPatcher(const Workbook& workbook, int sheetIndex, const ZipReader& zip)
         : m_workbook(workbook), m_sheetIndex(sheetIndex), m_sheet(workbook.sheet(sheetIndex))
-        , m_xml(zip, m_sheet.m_partName, XmlPart::KeepOptions)
+        , m_xml(zip.read(m_sheet.m_partName))
     {
+        for (const auto& [row, column] : m_sheet.m_editedCells)
+            m_editedRows[row].push_back(column);
     }
 
     // The patched part; `formulaRemoved` is set when a cell that had a formula in the
     // file no longer has that formula.
     QByteArray patch(bool& formulaRemoved)
     {
-        const pugi::xml_node root = m_xml.root();
-        pugi::xml_node sheetData = Child(root, "sheetData");
-        if (!sheetData)
-            throw LumoraError(QObject::tr("The part \"%1\" has no cells.").arg(m_sheet.m_partName));
-        // New elements take the prefix the file gives to the spreadsheet namespace.
-        const char* name = sheetData.name();
-        m_prefix = std::string(name, std::size_t(LocalName(name) - name));
-        numberImplicitPositions(sheetData);
-        for (pugi::xml_node row : sheetData.children()) {
-            if (Is(row, "row"))
-                m_rows.emplace(row.attribute("r").as_int() - 1, row);
+        std::vector<int> editedRows, rowsInFile;
+        for (const auto& [row, columns] : m_editedRows)
+            editedRows.push_back(row);
+        // Rows come in order in the file: an edited row the file lacks is added before the
+        // first row after it. A file may list its rows out of order, and then one of them
+        // may come after the place where it was added: the file is patched again, adding
+        // only the rows it lacks.
+        QByteArray patched = patchRows(editedRows, rowsInFile, formulaRemoved);
+        if (std::adjacent_find(rowsInFile.begin(), rowsInFile.end(), std::greater_equal<int>()) != rowsInFile.end()) {
+            std::sort(rowsInFile.begin(), rowsInFile.end());
+            std::vector<int> newRows;
+            std::set_difference(editedRows.begin(), editedRows.end(), rowsInFile.begin(), rowsInFile.end(),
+                                std::back_inserter(newRows));
+            patched = patchRows(newRows, rowsInFile, formulaRemoved);
         }
-
-        std::set<int> expandedGroups;
-        for (const auto& [row, column] : m_sheet.m_editedCells) {
-            pugi::xml_node c = cellNode(rowNode(sheetData, row), column);
-            if (const pugi::xml_node formula = Child(c, "f")) {
-                formulaRemoved = true;
-                // Cells that shared this cell's formula get their own.
-                if (std::strcmp(formula.attribute("t").value(), "shared") == 0 && formula.attribute("ref"))
-                    expandedGroups.insert(formula.attribute("si").as_int(-1));
-            }
-            writeCell(c, row, column);
-        }
-        if (!expandedGroups.empty())
-            expandSharedFormulas(sheetData, expandedGroups);
-        if (pugi::xml_node dimension = Child(root, "dimension")) {
-            const CellRange used = m_sheet.usedRange();
-            dimension.attribute("ref").set_value(
-                (used.isEmpty() ? QStringLiteral("A1") : RangeReference(used)).toUtf8().constData());
-        }
-        return m_xml.save();
+        return patched;
     }
 
 private:
+    // One pass through the part: `newRows` are added where the file lacks them (those
+    // that it has, it comes across on the way); `rowsInFile` gets the rows it has.
+    QByteArray patchRows(const std::vector<int>& newRows, std::vector<int>& rowsInFile, bool& formulaRemoved)
+    {
+        m_formulaRemoved = &formulaRemoved;
+        m_newRows = newRows;
+        m_nextNewRow = 0;
+        m_expandedGroups.clear();
+        m_copied = 0;
+        m_out.clear();
+        m_out.reserve(m_xml.size() + 4096);
+        rowsInFile.clear();
+        XmlScanner scanner(m_xml);
+        bool inSheetData = false, sheetDataFound = false;
+        int rowIndex = -1;   // of the last <row>, counted as the file counts them
+        while (scanner.next() != XmlScanner::Token::End) {
+            const std::string_view name = scanner.localName();
+            if (scanner.depth() == 1 && name == "dimension" && scanner.token() != XmlScanner::Token::EndTag) {
+                if (const auto reference = scanner.attribute("ref")) {
+                    const CellRange used = m_sheet.usedRange();
+                    copyTo(reference->data() - m_xml.constData());
+                    m_out += (used.isEmpty() ? QStringLiteral("A1") : RangeReference(used)).toUtf8();
+                    m_copied += qsizetype(reference->size());
+                }
+            } else if (scanner.depth() == 1 && name == "sheetData") {
+                // New elements take the prefix the file gives to the spreadsheet namespace.
+                m_prefix = std::string(scanner.name().substr(0, scanner.name().size() - name.size()));
+                sheetDataFound = true;
+                if (scanner.token() == XmlScanner::Token::StartTag) {
+                    inSheetData = true;
+                    continue;
+                }
+                copyTo(scanner.begin());
+                if (scanner.token() == XmlScanner::Token::EmptyTag)   // <sheetData/>
+                    m_out += '<' + QByteArray::fromStdString(qualified("sheetData")) + '>';
+                inSheetData = false;
+                addNewRows(MaxRows);
+                m_out += "</" + QByteArray::fromStdString(qualified("sheetData")) + '>';
+                m_copied = scanner.end();
+            } else if (inSheetData && scanner.depth() == 2 && name == "row" && scanner.token() != XmlScanner::Token::EndTag) {
+                const auto r = scanner.attribute("r");
+                rowIndex = r ? std::atoi(std::string(*r).c_str()) - 1 : rowIndex + 1;
+                rowsInFile.push_back(rowIndex);
+                copyTo(scanner.begin());
+                // (Never before a row that leaves out its number: it follows the previous.)
+                addNewRows(rowIndex);
+                if (m_nextNewRow < m_newRows.size() && m_newRows[m_nextNewRow] == rowIndex)
+                    ++m_nextNewRow;   // not new after all
+                const qsizetype begin = scanner.begin();
+                if (scanner.token() == XmlScanner::Token::StartTag)
+                    scanner.skipElement();
+                if (m_editedRows.count(rowIndex) || inExpandedGroup(rowIndex)) {
+                    m_out += patchedRow(m_xml.mid(begin, scanner.end() - begin), rowIndex);
+                    m_copied = scanner.end();
+                }
+            }
+        }
+        if (!sheetDataFound)
+            throw LumoraError(QObject::tr("The part \"%1\" has no cells.").arg(m_sheet.m_partName));
+        copyTo(m_xml.size());
+        return std::move(m_out);
+    }
+
     std::string qualified(const char* localName) const { return m_prefix + localName; }
 
-    // Cells may leave out their references, which then follow the previous cell: give
-    // every row and cell its reference, so that cells can be inserted anywhere.
-    void numberImplicitPositions(pugi::xml_node sheetData)
+    // Copies the part's bytes up to `position` (from where copying stopped).
+    void copyTo(qsizetype position)
     {
-        int rowIndex = 0;
-        for (pugi::xml_node row : sheetData.children()) {
-            if (!Is(row, "row"))
+        m_out += QByteArrayView(m_xml).sliced(m_copied, position - m_copied);
+        m_copied = position;
+    }
+
+    // Writes the new rows numbered below `limit`, in order.
+    void addNewRows(int limit)
+    {
+        for (; m_nextNewRow < m_newRows.size() && m_newRows[m_nextNewRow] < limit; ++m_nextNewRow) {
+            const int row = m_newRows[m_nextNewRow];
+            // A new row whose cells were all cleared again is left out.
+            const std::vector<int>& columns = m_editedRows.at(row);
+            if (std::none_of(columns.begin(), columns.end(), [&](int column) { return m_sheet.cell(row, column); }))
                 continue;
-            if (row.attribute("r"))
-                rowIndex = row.attribute("r").as_int();
-            else
-                row.append_attribute("r").set_value(++rowIndex);
-            int column = -1;
-            for (pugi::xml_node c : row.children()) {
-                if (!Is(c, "c"))
-                    continue;
-                int cellRow;
-                if (pugi::xml_attribute r = c.attribute("r"))
-                    ParseCellReference(ToQString(r.value()), cellRow, column);
-                else
-                    c.prepend_attribute("r").set_value(CellReference(rowIndex - 1, ++column).toUtf8().constData());
-            }
+            const QByteArray element = '<' + QByteArray::fromStdString(qualified("row")) + " r=\"" + QByteArray::number(row + 1) + "\"/>";
+            m_out += patchedRow(element, row);
         }
     }
 
-    // The <row> element of a row, inserted in order when there is none.
-    pugi::xml_node rowNode(pugi::xml_node sheetData, int row)
+    bool inExpandedGroup(int row) const
     {
-        const auto next = m_rows.lower_bound(row);
-        if (next != m_rows.end() && next->first == row)
-            return next->second;
-        pugi::xml_node node = next != m_rows.end()
-                                  ? sheetData.insert_child_before(qualified("row").c_str(), next->second)
-                                  : sheetData.append_child(qualified("row").c_str());
-        node.append_attribute("r").set_value(row + 1);
-        m_rows.emplace(row, node);
-        return node;
+        return std::any_of(m_expandedGroups.begin(), m_expandedGroups.end(),
+                           [&](const auto& group) { return row >= group.second.firstRow && row <= group.second.lastRow; });
+    }
+
+    // A <row> element with its edited cells written and the cells of the expanded shared
+    // formulas given their own.
+    QByteArray patchedRow(const QByteArray& element, int rowIndex)
+    {
+        const XmlPart xml(element, m_sheet.m_partName, XmlPart::KeepOptions);
+        const pugi::xml_node row = xml.root();
+        numberPositions(row, rowIndex);
+        for (const int column : m_editedRows[rowIndex]) {
+            pugi::xml_node c = cellNode(row, rowIndex, column);
+            if (const pugi::xml_node formula = Child(c, "f")) {
+                *m_formulaRemoved = true;
+                // Cells that shared this cell's formula get their own.
+                CellRange group;
+                if (std::strcmp(formula.attribute("t").value(), "shared") == 0
+                    && ParseRangeReference(ToQString(formula.attribute("ref").value()), group))
+                    m_expandedGroups.emplace(formula.attribute("si").as_int(-1), group);
+            }
+            writeCell(c, rowIndex, column);
+        }
+        if (!m_expandedGroups.empty())
+            expandSharedFormulas(row, rowIndex);
+        return xml.save();
+    }
+
+    // Cells may leave out their references, which then follow the previous cell: give
+    // the row and every cell in it its reference, so that cells can be inserted anywhere.
+    void numberPositions(pugi::xml_node row, int rowIndex)
+    {
+        if (!row.attribute("r"))
+            row.prepend_attribute("r").set_value(rowIndex + 1);
+        int column = -1;
+        for (pugi::xml_node c : row.children()) {
+            if (!Is(c, "c"))
+                continue;
+            int cellRow;
+            if (pugi::xml_attribute r = c.attribute("r"))
+                ParseCellReference(ToQString(r.value()), cellRow, column);
+            else
+                c.prepend_attribute("r").set_value(CellReference(rowIndex, ++column).toUtf8().constData());
+        }
     }
 
     // The <c> element of a cell in its row, inserted in order when there is none.
-    pugi::xml_node cellNode(pugi::xml_node row, int column)
+    pugi::xml_node cellNode(pugi::xml_node row, int rowIndex, int column)
     {
-        const int rowIndex = row.attribute("r").as_int() - 1;
         pugi::xml_node after;
         for (pugi::xml_node node : row.children()) {
             if (!Is(node, "c"))
@@ -212,29 +298,34 @@ private:
         }
     }
 
-    void expandSharedFormulas(pugi::xml_node sheetData, const std::set<int>& groups)
+    // Gives the row's cells of the expanded shared formulas their own formulas.
+    void expandSharedFormulas(pugi::xml_node row, int rowIndex)
     {
-        for (pugi::xml_node row : sheetData.children()) {
-            for (pugi::xml_node c : row.children()) {
-                pugi::xml_node formula = Child(c, "f");
-                int r, column;
-                if (!formula || std::strcmp(formula.attribute("t").value(), "shared") != 0
-                    || !groups.count(formula.attribute("si").as_int(-1))
-                    || !ParseCellReference(ToQString(c.attribute("r").value()), r, column))
-                    continue;
-                for (const char* name : {"t", "si", "ref"})
-                    formula.remove_attribute(name);
-                formula.text().set(m_workbook.formula(m_sheetIndex, r, column).toUtf8().constData());
-            }
+        for (pugi::xml_node c : row.children()) {
+            pugi::xml_node formula = Child(c, "f");
+            int r, column;
+            if (!formula || std::strcmp(formula.attribute("t").value(), "shared") != 0
+                || !m_expandedGroups.count(formula.attribute("si").as_int(-1))
+                || !ParseCellReference(ToQString(c.attribute("r").value()), r, column))
+                continue;
+            for (const char* name : {"t", "si", "ref"})
+                formula.remove_attribute(name);
+            formula.text().set(EncodeFormulaText(m_workbook.formula(m_sheetIndex, rowIndex, column)).toUtf8().constData());
         }
     }
 
     const Workbook& m_workbook;
     const int m_sheetIndex;
     const Sheet& m_sheet;
-    XmlPart m_xml;
+    const QByteArray m_xml;
+    std::map<int, std::vector<int>> m_editedRows;   // 0-based row to its edited columns
+    std::vector<int> m_newRows;                     // edited rows the file may lack, in order
+    std::size_t m_nextNewRow = 0;                   // the first not yet added or found
+    std::map<int, CellRange> m_expandedGroups;      // shared formulas written out: "si" to "ref"
     std::string m_prefix;
-    std::map<int, pugi::xml_node> m_rows;    // the <row> elements by 0-based index
+    QByteArray m_out;
+    qsizetype m_copied = 0;                         // bytes of m_xml copied to m_out
+    bool* m_formulaRemoved = nullptr;
 };
 
 // The calculation chain lists the formula cells in their order of calculation; one that

@@ -106,7 +106,12 @@ QString EncodeFormulaText(QStringView text)
 }
 
 XmlPart::XmlPart(const ZipReader& zip, const QString& name, unsigned options)
-    : m_bytes(zip.read(name))
+    : XmlPart(zip.read(name), name, options)
+{
+}
+
+XmlPart::XmlPart(const QByteArray& xml, const QString& name, unsigned options)
+    : m_bytes(xml)
 {
     const pugi::xml_parse_result result
         = m_document.load_buffer_inplace(m_bytes.data(), std::size_t(m_bytes.size()), options);

@@ -23,6 +23,8 @@ public:
     static constexpr unsigned KeepOptions = pugi::parse_full | pugi::parse_ws_pcdata;
 
     XmlPart(const ZipReader& zip, const QString& name, unsigned options = ReadOptions);
+    // XML held elsewhere, such as one element cut out of a part named `name`.
+    XmlPart(const QByteArray& xml, const QString& name, unsigned options);
     XmlPart(const XmlPart&) = delete;
     XmlPart& operator=(const XmlPart&) = delete;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 typedef struct zip zip_t;
+struct zip_stat;
 
 namespace spreadsheet {
 
@@ -32,6 +33,9 @@ public:
     void read(const QString& part, const std::function<void(QByteArrayView)>& consume) const;
 
 private:
+    // The part's index and what the archive states of it; raises when it is missing.
+    quint64 locate(const QString& part, zip_stat& stat) const;
+
     QByteArray m_data;
     zip_t* m_archive = nullptr;
     quint64 m_totalLimit = 0;

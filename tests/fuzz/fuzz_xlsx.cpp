@@ -1,6 +1,8 @@
-// xlsx workbooks: reading, and writing back after an edit.
+// xlsx workbooks: reading, writing back after an edit, and reading what was written.
 #include "FuzzSupport.h"
 #include "XlsxInputs.h"
+
+#include "platform/LumoraError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -13,7 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 workbook.displayText(sheet, used.firstRow, used.firstColumn);
             workbook.setCellInput(sheet, 0, 0, QStringLiteral("=A2+1"));
         }
-        workbook.saveToXlsxData();
+        const QByteArray saved = workbook.saveToXlsxData();
+        // What we write, we read back: an error there is a finding, not a clear error.
+        try {
+            spreadsheet::Workbook reread;
+            reread.loadFromXlsxData(saved, QStringLiteral("saved.xlsx"));
+        } catch (const LumoraError& error) {
+            qFatal("The saved workbook cannot be read: %s", qPrintable(error.message()));
+        }
     });
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "support/SmallDisk.h"
 
@@ -211,6 +212,8 @@ private slots:
     void savesTextThatXmlCannotHold();
     void savesUneditedWorkbooksByteForByte();
     void editedCellIsTheOnlyDifference();
+    void patchesOnlyTheEditedRows();
+    void patchesOnlyTheEditedRows_data();
     void undoAndRedoRestoreCells();
     void parsesCellInput();
     void parsesCellInput_data();
@@ -235,9 +238,10 @@ private:
     QString path(const QString& name) const { return m_folder.filePath(name); }
 
     QTemporaryDir m_folder;
-    // Name to file: the hand-made workbooks, LibreOffice's versions of them and a new
-    // workbook saved as it is.
+    // Name to file: the hand-made workbooks, LibreOffice's versions of them, a new
+    // workbook saved as it is and the workbooks of other programs in data/other-programs.
     std::map<QString, QString> m_corpus;
+    std::vector<QString> m_otherPrograms;   // the names in m_corpus of other programs' workbooks
 };
 
 void TestXlsx::initTestCase()
@@ -258,8 +262,10 @@ void TestXlsx::initTestCase()
         m_corpus["libreoffice-" + name] = path("lo/" + name + ".xlsx");
     // Workbooks that other programs wrote, each made by the script beside it.
     const QDir others(QStringLiteral(SPREADSHEET_DATA "/other-programs"));
-    for (const QString& file : others.entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+    for (const QString& file : others.entryList({QStringLiteral("*.xlsx")}, QDir::Files)) {
         m_corpus[file.chopped(5)] = others.filePath(file);
+        m_otherPrograms.push_back(file.chopped(5));
+    }
     for (const auto& [name, file] : m_corpus)
         QVERIFY2(QFile::exists(file), qPrintable(file));
 }
@@ -480,7 +486,7 @@ void TestXlsx::editedCellIsTheOnlyDifference()
     const QString dataSheet = QStringLiteral("xl/worksheets/sheet1.xml");
     const std::set<QString> chainParts{dataSheet, QStringLiteral("xl/calcChain.xml"),
                                        QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/_rels/workbook.xml.rels")};
-    const std::vector<Edit> edits{
+    std::vector<Edit> edits{
         {"handmade1900", 0, 1, 0, "Quinces", {dataSheet}},
         {"handmade1904", 0, 1, 0, "Quinces", {dataSheet}},
         {"libreoffice-handmade1900", 0, 1, 0, "Quinces", {dataSheet}},
@@ -492,9 +498,13 @@ void TestXlsx::editedCellIsTheOnlyDifference()
         // A new cell between existing ones, and a new row.
         {"handmade1900", 0, 2, 3, "=B3+1", {dataSheet}},
         {"handmade1900", 1, 7, 1, "TRUE", {"xl/worksheets/sheet2.xml"}},
-        // Zip entries dated zero, which libzip cannot keep.
-        {"sheetjs-zero-dates", 0, 1, 1, "13", {dataSheet}},
     };
+    // In each workbook of other programs, a new cell below the first sheet's cells.
+    for (const QString& name : m_otherPrograms) {
+        Workbook workbook;
+        workbook.loadFromFile(m_corpus.at(name));
+        edits.push_back({name, 0, workbook.sheet(0).usedRange().lastRow + 2, 0, "edited", {dataSheet}});
+    }
     QStringList originals, edited;
     for (std::size_t i = 0; i < edits.size(); ++i) {
         const Edit& edit = edits[i];
@@ -553,6 +563,78 @@ void TestXlsx::editedCellIsTheOnlyDifference()
             const QString cell = workbook.sheet(edit.sheet).name() + u'!' + CellReference(edit.row, edit.column);
             QCOMPARE(differing, std::set<QString>{cell});
         }
+    }
+}
+
+// The edited sheet's XML is copied through as it is written, whatever its markup, but
+// for the dimension and the rows that hold edited cells.
+void TestXlsx::patchesOnlyTheEditedRows_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QStringList>("edits");       // "B2=input"
+    QTest::addColumn<QByteArray>("expected");     // the sheet's data as saved
+    QTest::addColumn<QStringList>("cells");       // "B2=value as read back"
+    const QByteArray row1 = R"(<row r="1" spans="1:1"><c r="A1"><v>1</v></c></row>)";
+    const QByteArray row3 = R"(<row r="3"><c r="A3"><v>3</v></c></row>)";
+    QTest::newRow("a cell in a row, another row kept as written")
+        << row1 + R"(<row r="2" ht="20" customHeight='1'><c r="A2"><v>2</v></c></row>)" << QStringList{"B1=x"}
+        << QByteArray(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><t xml:space="preserve">x</t></is></c></row><row r="2" ht="20" customHeight='1'><c r="A2"><v>2</v></c></row>)")
+        << QStringList{"A1=1", "B1=x", "A2=2"};
+    QTest::newRow("new rows before, between and after")
+        << QByteArray(R"(<row r="2"><c r="A2"><v>2</v></c></row><row r="4"><c r="A4"><v>4</v></c></row>)")
+        << QStringList{"A1=1", "A3=3", "A9=9"}
+        << QByteArray(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row><row r="3"><c r="A3"><v>3</v></c></row><row r="4"><c r="A4"><v>4</v></c></row><row r="9"><c r="A9"><v>9</v></c></row>)")
+        << QStringList{"A1=1", "A2=2", "A3=3", "A4=4", "A9=9"};
+    QTest::newRow("a new row typed and cleared again is left out")
+        << row1 << QStringList{"A5=5", "A5="} << row1 << QStringList{"A1=1", "A5="};
+    QTest::newRow("rows out of order: an edited row that comes later is not added twice")
+        << row3 + row1 << QStringList{"A1=10", "A2=20"}
+        << QByteArray(R"(<row r="2"><c r="A2"><v>20</v></c></row>)" + row3 + R"(<row r="1" spans="1:1"><c r="A1"><v>10</v></c></row>)")
+        << QStringList{"A1=10", "A2=20", "A3=3"};
+    QTest::newRow("rows and cells without numbers")
+        << QByteArray(R"(<row r="2"><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>)")
+        << QStringList{"B2=20", "A1=0"}
+        << QByteArray(R"(<row r="1"><c r="A1"><v>0</v></c></row><row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>20</v></c></row><row><c><v>3</v></c></row>)")
+        << QStringList{"A2=1", "B2=20", "A3=3", "A1=0"};
+    QTest::newRow("markup that only looks like rows")
+        << QByteArray(R"(<!-- <row r="5"> --><?pi <row r="5">?>)" + row1 + R"(<row r="2"><c r="A2" t="str"><f>"&gt;"</f><v><![CDATA[<row r="7">]]></v></c></row>)")
+        << QStringList{"A3=3"}
+        << R"(<!-- <row r="5"> --><?pi <row r="5">?>)" + row1 + R"(<row r="2"><c r="A2" t="str"><f>"&gt;"</f><v><![CDATA[<row r="7">]]></v></c></row>)" + row3
+        << QStringList{"A1=1", "A2=<row r=\"7\">", "A3=3"};
+    QTest::newRow("an empty sheet") << QByteArray() << QStringList{"C2=1"}
+        << QByteArray(R"(<row r="2"><c r="C2"><v>1</v></c></row>)") << QStringList{"C2=1"};
+}
+
+void TestXlsx::patchesOnlyTheEditedRows()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QStringList, edits);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, cells);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray head = R"(<?xml version="1.0" encoding="UTF-8"?>)" "\n"
+                            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                            R"(<dimension ref="A1"/>)";
+    const QByteArray sheet = head + (sheetData.isEmpty() ? "<sheetData/>" : "<sheetData>" + sheetData + "</sheetData>")
+                             + "<pageMargins left='0.7' right=\"0.7\"/></worksheet>";
+    Workbook workbook;
+    workbook.loadFromXlsxData(ReplaceZipParts(BlankXlsx(), {{part, sheet}}), QStringLiteral("rows.xlsx"));
+    for (const QString& edit : edits) {
+        int row, column;
+        QVERIFY(ParseCellReference(edit.section(u'=', 0, 0), row, column));
+        workbook.setCellInput(0, row, column, edit.section(u'=', 1));
+    }
+    const QByteArray saved = workbook.saveToXlsxData();
+    const QByteArray xml = ZipEntries(saved).at(part);
+    const CellRange used = workbook.sheet(0).usedRange();
+    QCOMPARE(xml, QByteArray(head).replace("\"A1\"", '"' + RangeReference(used).toUtf8() + '"') + "<sheetData>" + expected
+                      + "</sheetData><pageMargins left='0.7' right=\"0.7\"/></worksheet>");
+    Workbook reread;
+    reread.loadFromXlsxData(saved, QStringLiteral("saved.xlsx"));
+    for (const QString& cell : cells) {
+        int row, column;
+        QVERIFY(ParseCellReference(cell.section(u'=', 0, 0), row, column));
+        QCOMPARE(reread.displayText(0, row, column), cell.section(u'=', 1));
     }
 }
 
