@@ -10,8 +10,9 @@
 // Reading keeps the whole container beside the model. Writing copies that container and
 // rewrites only the worksheets with edited cells, changing in their XML just those cells
 // (new text is written as inline strings, so the shared strings stay as they were):
-// every other part, and all markup the model does not know in the rewritten parts,
-// comes through unchanged. A workbook without edits is written back byte for byte.
+// every other part, every row without edited cells and all markup the model does not
+// know in the rewritten rows come through unchanged. A workbook without edits is
+// written back byte for byte.
 
 namespace spreadsheet {
 

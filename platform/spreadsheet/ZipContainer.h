@@ -43,8 +43,9 @@ private:
 };
 
 // A copy of the container with the given parts replaced (or added) and the removed ones
-// left out; every other entry is copied as it is, compressed bytes included. With an
-// empty container it makes a new one of the given parts.
+// left out; every other entry is copied as it is, compressed bytes included, and the
+// given parts are compressed with libdeflate. With an empty container it makes a new one
+// of the given parts.
 QByteArray ReplaceZipParts(const QByteArray& container, const std::map<QString, QByteArray>& parts,
                            const std::vector<QString>& removed = {});
 
