@@ -369,21 +369,17 @@ bool IsComparison(const ixion::formula_tokens_t& tokens)
     return false;
 }
 
-// A cell whose value ixion is given rather than calculates: an error constant, or a
-// formula it cannot evaluate with its cached value. Its tokens are ixion's marker for
-// an invalid formula, so it is never registered or interpreted.
-bool IsFixed(const ixion::formula_cell& cell)
-{
-    const ixion::formula_tokens_t& tokens = cell.get_tokens()->get();
-    return !tokens.empty() && tokens.front()->get_opcode() == ixion::fop_error;
-}
-
 } // namespace
 
 // ixion's copy of a workbook: its sheets in the same order, every cell at the same place.
 class Calculator::Engine {
 public:
+    // A copy of the whole workbook, which follows its edits through update().
     explicit Engine(Workbook& workbook);
+    // A copy for calculating `formulas` once: they and, on each sheet, the cells of the
+    // range around those they read, other formulas as their values. It tracks no
+    // dependencies, which cost the most to copy.
+    Engine(Workbook& workbook, const std::vector<ixion::abs_address_t>& formulas);
 
     // Copies a cell from the workbook.
     void update(int sheet, int row, int column);
@@ -391,6 +387,9 @@ public:
     // writes their results to the workbook. Returns the name of a cell of a circular
     // reference among them (see Calculator::circularReference), if there is one.
     std::optional<QString> recalculate(int sheet, const CellRange& changed);
+    // Evaluates the formula cells, each after those of them it reads, and writes their
+    // results and stale marks to the workbook. Returns those of circular references.
+    std::vector<ixion::abs_address_t> calculate(std::vector<ixion::abs_address_t> cells);
 
 private:
     // A formula cell to recalculate.
@@ -400,10 +399,15 @@ private:
         bool circular;          // it reads its own value
     };
 
+    // The sheets, without cells.
+    Engine(Workbook& workbook, bool followsEdits);
     void setFormula(const ixion::abs_address_t& at, const QString& formula, const CellValue& cached);
+    void setValue(const ixion::abs_address_t& at, const CellValue& value);
+    // A value ixion is given and never calculates (an error constant, a formula it does
+    // not read), as ixion's marker for an invalid formula with that result.
     void setFixed(const ixion::abs_address_t& at, const CellValue& value);
     bool isEvaluable(const ixion::formula_tokens_t& tokens) const;
-    bool isCalculated(const ixion::abs_address_t& at) const;
+    bool isFormula(const ixion::abs_address_t& at) const;
     std::vector<Step> evaluationOrder(std::vector<ixion::abs_address_t> cells);
     void evaluate(const Step& step);
     ixion::formula_tokens_store_ptr_t tokensToEvaluate(const ixion::abs_address_t& at, const ixion::formula_cell& cell);
@@ -417,19 +421,28 @@ private:
     std::optional<CellValue> result(const ixion::abs_address_t& at, const ixion::formula_cell& cell,
                                     const ixion::formula_result& result) const;
     std::optional<CellError> precedentError(const ixion::abs_address_t& at, const ixion::formula_cell& cell) const;
+    bool readsStaleResult(const ixion::abs_address_t& at, const ixion::formula_cell& cell) const;
     QString cellName(const ixion::abs_address_t& at) const;
 
     Workbook& m_workbook;
     ixion::model_context m_model;
     std::unique_ptr<ixion::formula_name_resolver> m_resolver;
+    const bool m_followsEdits;
+    // The formulas the engine cannot evaluate: they keep their cached values.
+    ixion::abs_address_set_t m_unevaluable;
 };
 
-Calculator::Engine::Engine(Workbook& workbook)
-    : m_workbook(workbook)
+Calculator::Engine::Engine(Workbook& workbook, bool followsEdits)
+    : m_workbook(workbook), m_followsEdits(followsEdits)
 {
     for (int i = 0; i < workbook.sheetCount(); ++i)
         m_model.append_sheet(workbook.sheet(i).name().toStdString());
     m_resolver = ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &m_model);
+}
+
+Calculator::Engine::Engine(Workbook& workbook)
+    : Engine(workbook, true)
+{
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         for (const Row& row : workbook.sheet(i).rows()) {
             for (const Cell& cell : row.cells) {
@@ -440,15 +453,49 @@ Calculator::Engine::Engine(Workbook& workbook)
     }
 }
 
+Calculator::Engine::Engine(Workbook& workbook, const std::vector<ixion::abs_address_t>& formulas)
+    : Engine(workbook, false)
+{
+    std::vector<CellRange> read(std::size_t(workbook.sheetCount()));   // around what they read, by sheet
+    for (const ixion::abs_address_t& at : formulas) {
+        setFormula(at, workbook.formula(at.sheet, at.row, at.column), workbook.value(at.sheet, at.row, at.column));
+        for (const ixion::formula_token* token : m_model.get_formula_cell(at)->get_ref_tokens(m_model, at)) {
+            const ixion::abs_range_t range = Referenced(*token, at);
+            if (range.first.sheet < 0 || range.first.sheet >= workbook.sheetCount())
+                continue;
+            CellRange& around = read[std::size_t(range.first.sheet)];
+            around = around.isEmpty() ? Cells(range) : Around({around, Cells(range)}).front();
+        }
+    }
+    for (int sheet = 0; sheet < workbook.sheetCount(); ++sheet) {
+        const CellRange& around = read[std::size_t(sheet)];
+        const std::vector<Row>& rows = workbook.sheet(sheet).rows();
+        auto row = std::lower_bound(rows.begin(), rows.end(), around.firstRow,
+                                    [](const Row& r, int index) { return r.index < index; });
+        for (; row != rows.end() && row->index <= around.lastRow; ++row) {
+            for (const Cell& cell : row->cells) {
+                const ixion::abs_address_t at(sheet, row->index, cell.column);
+                if (around.contains(row->index, cell.column) && m_model.get_celltype(at) != ixion::celltype_t::formula)
+                    setValue(at, workbook.value(sheet, row->index, cell.column));
+            }
+        }
+    }
+}
+
 void Calculator::Engine::update(int sheet, int row, int column)
 {
     const ixion::abs_address_t at(sheet, row, column);
     ixion::unregister_formula_cell(m_model, at);
+    m_unevaluable.erase(at);
     const CellValue value = m_workbook.value(sheet, row, column);
-    if (m_workbook.hasFormula(sheet, row, column)) {
+    if (m_workbook.hasFormula(sheet, row, column))
         setFormula(at, m_workbook.formula(sheet, row, column), value);
-        return;
-    }
+    else
+        setValue(at, value);
+}
+
+void Calculator::Engine::setValue(const ixion::abs_address_t& at, const CellValue& value)
+{
     switch (value.type) {
     case CellType::Empty: m_model.empty_cell(at); break;
     case CellType::Number: m_model.set_numeric_cell(at, value.number); break;
@@ -468,16 +515,18 @@ void Calculator::Engine::setFormula(const ixion::abs_address_t& at, const QStrin
         // A reference form ixion does not read (another workbook, a range of sheets)
         // or a name of a sheet that does not exist.
         setFixed(at, cached);
+        m_unevaluable.insert(at);
         return;
     }
-    if (!isEvaluable(tokens)) {
-        setFixed(at, cached);
-        return;
-    }
+    if (!isEvaluable(tokens))
+        m_unevaluable.insert(at);
     auto store = ixion::formula_tokens_store::create();
     store->get() = std::move(tokens);
     m_model.set_formula_cell(at, store, ToResult(cached));
-    ixion::register_formula_cell(m_model, at);
+    // Also when it is not evaluated, so that an edit of a cell it reads makes its value
+    // stale.
+    if (m_followsEdits)
+        ixion::register_formula_cell(m_model, at);
 }
 
 void Calculator::Engine::setFixed(const ixion::abs_address_t& at, const CellValue& value)
@@ -523,10 +572,9 @@ bool Calculator::Engine::isEvaluable(const ixion::formula_tokens_t& tokens) cons
     return true;
 }
 
-bool Calculator::Engine::isCalculated(const ixion::abs_address_t& at) const
+bool Calculator::Engine::isFormula(const ixion::abs_address_t& at) const
 {
-    const ixion::formula_cell* cell = m_model.get_formula_cell(at);
-    return cell && !IsFixed(*cell);
+    return m_workbook.hasFormula(at.sheet, at.row, at.column);
 }
 
 std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRange& changed)
@@ -537,26 +585,17 @@ std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRang
         for (int column = changed.firstColumn; column <= changed.lastColumn; ++column) {
             const ixion::abs_address_t at(sheet, row, column);
             edited.insert(at);
-            if (isCalculated(at))
+            if (isFormula(at))
                 dirty.push_back(at);
+            else
+                m_workbook.setStaleResult(sheet, row, column, false);
         }
     }
     for (const ixion::abs_address_t& at : ixion::query_dirty_cells(m_model, edited)) {
-        if (!edited.count(at) && isCalculated(at))
+        if (!edited.count(at) && isFormula(at))
             dirty.push_back(at);
     }
-    // What ixion::calculate_sorted_cells does, one cell at a time, so that a function
-    // ixion has not implemented fails its own cell only, and in an order of our own,
-    // which finds the circular references.
-    const std::vector<Step> steps = evaluationOrder(std::move(dirty));
-    for (const Step& step : steps)
-        step.cell->reset();
-    std::vector<ixion::abs_address_t> circular;
-    for (const Step& step : steps) {
-        evaluate(step);
-        if (step.circular)
-            circular.push_back(step.at);
-    }
+    const std::vector<ixion::abs_address_t> circular = calculate(std::move(dirty));
     if (circular.empty())
         return std::nullopt;
     const auto isEdited = [&](const ixion::abs_address_t& at) {
@@ -569,11 +608,31 @@ std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRang
     return cellName(named != circular.end() ? *named : *std::min_element(circular.begin(), circular.end(), byPosition));
 }
 
+std::vector<ixion::abs_address_t> Calculator::Engine::calculate(std::vector<ixion::abs_address_t> cells)
+{
+    // What ixion::calculate_sorted_cells does, one cell at a time, so that a function
+    // ixion has not implemented fails its own cell only, and in an order of our own,
+    // which finds the circular references.
+    const std::vector<Step> steps = evaluationOrder(std::move(cells));
+    for (const Step& step : steps)
+        step.cell->reset();
+    std::vector<ixion::abs_address_t> circular;
+    for (const Step& step : steps) {
+        evaluate(step);
+        if (step.circular)
+            circular.push_back(step.at);
+    }
+    return circular;
+}
+
 std::vector<Calculator::Engine::Step> Calculator::Engine::evaluationOrder(std::vector<ixion::abs_address_t> cells)
 {
     std::sort(cells.begin(), cells.end(), ByColumn);
     ReadGraph reads(cells);
     for (std::size_t i = 0; i < cells.size(); ++i) {
+        // A formula that is not evaluated reads nothing here: it keeps its value.
+        if (m_unevaluable.count(cells[i]))
+            continue;
         for (const ixion::formula_token* token : m_model.get_formula_cell(cells[i])->get_ref_tokens(m_model, cells[i])) {
             const ixion::abs_range_t referenced = Referenced(*token, cells[i]);
             reads.addReads(i, referenced.first.sheet, Cells(referenced));
@@ -602,7 +661,9 @@ void Calculator::Engine::evaluate(const Step& step)
 {
     const ixion::abs_address_t& at = step.at;
     std::optional<CellValue> value;
-    if (step.circular) {
+    if (m_unevaluable.count(at)) {
+        // It keeps its value.
+    } else if (step.circular) {
         value = CellValue::fromNumber(0);
     } else {
         try {
@@ -616,6 +677,8 @@ void Calculator::Engine::evaluate(const Step& step)
     }
     if (value && *value != m_workbook.value(at.sheet, at.row, at.column))
         m_workbook.setCachedValue(at.sheet, at.row, at.column, *value);
+    m_workbook.setStaleResult(at.sheet, at.row, at.column,
+                              !value || (!step.circular && readsStaleResult(at, *step.cell)));
     // Cells calculated after this one read the value the workbook shows.
     step.cell->set_result_cache(ToResult(m_workbook.value(at.sheet, at.row, at.column)));
 }
@@ -743,6 +806,18 @@ std::optional<CellError> Calculator::Engine::precedentError(const ixion::abs_add
     return std::nullopt;
 }
 
+bool Calculator::Engine::readsStaleResult(const ixion::abs_address_t& at, const ixion::formula_cell& cell) const
+{
+    if (!m_workbook.hasStaleResults())
+        return false;
+    const std::vector<const ixion::formula_token*> tokens = cell.get_ref_tokens(m_model, at);
+    return std::any_of(tokens.begin(), tokens.end(), [&](const ixion::formula_token* token) {
+        const ixion::abs_range_t range = Referenced(*token, at);
+        return range.first.sheet >= 0 && range.first.sheet < m_workbook.sheetCount()
+               && m_workbook.hasStaleResultIn(range.first.sheet, Cells(range));
+    });
+}
+
 QString Calculator::Engine::cellName(const ixion::abs_address_t& at) const
 {
     // A reference relative to the cell itself names it without "$".
@@ -755,6 +830,7 @@ Calculator::Calculator(Workbook* workbook)
     connect(workbook, &Workbook::workbookReset, this, [this] {
         m_engine.reset();
         m_circularReference.reset();
+        calculateOnLoad();
     });
     connect(workbook, &Workbook::cellsChanged, this, &Calculator::recalculate);
     // The stack's index moves once per step, after the step's commands have run.
@@ -785,6 +861,30 @@ void Calculator::recalculate(int sheet, const CellRange& range)
         // The copy may now differ from the workbook; the next edit builds a new one.
         qWarning("Cannot recalculate the workbook: %s", error.what());
         m_engine.reset();
+    }
+}
+
+void Calculator::calculateOnLoad()
+{
+    const bool all = m_workbook.asksForFullCalculation();
+    std::vector<ixion::abs_address_t> cells;
+    for (int sheet = 0; sheet < m_workbook.sheetCount(); ++sheet) {
+        for (const Row& row : m_workbook.sheet(sheet).rows()) {
+            for (const Cell& cell : row.cells) {
+                if (cell.formula != 0 && (all || cell.type == CellType::Empty))
+                    cells.emplace_back(sheet, row.index, cell.column);
+            }
+        }
+    }
+    if (cells.empty())
+        return;
+    const QScopedValueRollback writing(m_writingResults, true);
+    try {
+        // The engine that follows edits is built on the first edit, as for any workbook.
+        Engine engine(m_workbook, cells);
+        engine.calculate(std::move(cells));
+    } catch (const std::exception& error) {
+        qWarning("Cannot calculate the workbook: %s", error.what());
     }
 }
 

@@ -14,15 +14,23 @@ namespace spreadsheet {
 // cells and every formula that depends on them, directly or through other cells and
 // sheets, get new cached values through Workbook::setCachedValue.
 //
-// A loaded workbook shows the values its file cached; nothing is recalculated until an
-// edit, and the engine's copy of the workbook is built on that first edit, so opening a
-// workbook costs nothing here.
+// A loaded workbook shows the values its file cached. Its formulas without a value (as
+// libraries write them) are calculated on load, or all its formulas when the file asks
+// for that because its values may be stale (as those libraries and our saves of stale
+// results do), from a copy of just them and the cells they read. The engine's copy of
+// the whole workbook, which follows edits, is built on the first edit, so opening a
+// workbook with its values costs nothing here.
 //
 // A formula the engine cannot evaluate keeps its cached value: a function ixion 0.17
 // lacks or must not run (AVERAGE counts empty and text cells, MMULT's result grows with
 // the product of its ranges, WAIT sleeps), arguments it does not take, syntax it does not
 // read (array constants, error literals, "%", table and external references, ranges
 // across sheets), a defined name. Cells that depend on it go on with that cached value.
+// Its value is stale once a cell it reads changes, or when the load calculates it: the
+// workbook marks it (Workbook::hasStaleResult), and the formulas calculated from a stale
+// value, until they are calculated again from values that are not. Undo and redo bring
+// the marks back with the values; a workbook saved with stale results asks readers to
+// recalculate it on load.
 // Genuine spreadsheet errors (#DIV/0!, #VALUE!, #NAME?, #NULL!, #NUM! for results that
 // are no finite number, and errors read from other cells) become the formula's value.
 //
@@ -75,6 +83,9 @@ private:
     class Engine;
 
     void recalculate(int sheet, const CellRange& range);
+    // Calculates what a loaded file leaves to calculate: its formulas without a value, or
+    // all of them when it asks for that.
+    void calculateOnLoad();
     void reportCircularReference();
 
     Workbook& m_workbook;

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -86,6 +88,19 @@ void DrawBorders(QPainter& painter, const Border& border, const QRect& rect)
         draw(border.diagonal, rect.bottomLeft(), rect.topRight());
 }
 
+// The mark of a formula whose result was not recalculated: a blue triangle in the cell's
+// top left corner (comments are marked in the top right one, in red).
+const QColor StaleMarkColor(0x1F, 0x6F, 0xE0);
+
+void DrawStaleMark(QPainter& painter, const QRect& rect)
+{
+    const int size = std::min({6, rect.width(), rect.height()});
+    const QPoint corner = rect.topLeft();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(StaleMarkColor);
+    painter.drawPolygon(QPolygon({corner, corner + QPoint(size, 0), corner + QPoint(0, size)}));
+}
+
 Qt::Alignment TextAlignment(const Alignment& alignment, CellType type)
 {
     Qt::Alignment horizontal;
@@ -154,6 +169,8 @@ public:
         }
 
         DrawBorders(*painter, At(workbook.borders(), std::size_t(format.border)), rect);
+        if (workbook.hasStaleResult(sheet, row, column))
+            DrawStaleMark(*painter, rect);
 
         if (option.state & QStyle::State_Selected) {
             QColor highlight = option.palette.color(QPalette::Highlight);
@@ -167,6 +184,18 @@ public:
             painter->drawRect(rect.adjusted(1, 1, -1, -1));
         }
         painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip && index.isValid()
+            && m_model.workbook()->hasStaleResult(m_model.sheet(), index.row(), index.column())) {
+            QToolTip::showText(event->globalPos(), SheetGrid::tr("The result was not recalculated."), view,
+                               option.rect);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
 protected:
@@ -358,7 +387,17 @@ SheetGrid::~SheetGrid()
 
 void SheetGrid::setWorkbook(Workbook* workbook)
 {
+    if (m_model.workbook())
+        disconnect(m_model.workbook(), &Workbook::staleResultsChanged, this, nullptr);
     m_model.setWorkbook(workbook);
+    // Marks change in cells the edit did not change.
+    connect(workbook, &Workbook::staleResultsChanged, this, [this] {
+        viewport()->update();
+        for (FrozenPane* pane : m_panes) {
+            if (pane)
+                pane->viewport()->update();
+        }
+    });
 }
 
 void SheetGrid::showSheet(int sheet)

@@ -25,9 +25,10 @@ SpreadSheet::SpreadSheet(QWidget* parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_tabs, 0, Qt::AlignLeft);
 
-    // Edits recalculate their dependents, whose new values the grid repaints at once.
-    auto* calculator = new Calculator(m_workbook);
+    // Edits recalculate their dependents, whose new values the grid repaints at once. The
+    // grid shows a loaded workbook before the calculation on load writes to it.
     m_grid->setWorkbook(m_workbook);
+    auto* calculator = new Calculator(m_workbook);
     connect(m_grid, &SheetGrid::cellEdited, this, &SpreadSheet::cellEdited);
     connect(calculator, &Calculator::circularReference, this, &SpreadSheet::circularReference);
     connect(m_workbook, &Workbook::workbookReset, this, &SpreadSheet::listSheets);

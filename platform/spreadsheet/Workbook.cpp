@@ -258,17 +258,30 @@ const CellRange* Sheet::mergedRangeAt(int row, int column) const
 
 // ---- Workbook ----
 
-// One edit of one cell; undo and redo swap its content back and forth.
+// One edit of one cell; undo and redo swap its content back and forth. The calculation
+// that follows the swap may mark stale results; those of before and after the edit come
+// back with its values.
 class Workbook::SetCellCommand final : public QUndoCommand {
 public:
     SetCellCommand(Workbook& workbook, int sheet, int row, int column, const CellContent& content)
         : QUndoCommand(QObject::tr("Edit %1").arg(CellReference(row, column)))
         , m_workbook(workbook), m_sheet(sheet), m_row(row), m_column(column)
-        , m_other(content)
+        , m_other(content), m_staleBefore(workbook.m_content.staleResults)
     {
     }
-    void redo() override { swap(); }
-    void undo() override { swap(); }
+    void redo() override
+    {
+        swap();
+        if (m_staleAfter)
+            m_workbook.restoreStaleResults(m_staleAfter);
+        else
+            m_staleAfter = m_workbook.m_content.staleResults;
+    }
+    void undo() override
+    {
+        swap();
+        m_workbook.restoreStaleResults(m_staleBefore);
+    }
 
 private:
     void swap()
@@ -281,6 +294,8 @@ private:
     Workbook& m_workbook;
     const int m_sheet, m_row, m_column;
     CellContent m_other;
+    const std::shared_ptr<StaleResults> m_staleBefore;
+    std::shared_ptr<StaleResults> m_staleAfter;   // null until the first redo
 };
 
 Workbook::Workbook(QObject* parent)
@@ -528,6 +543,51 @@ void Workbook::setCachedValue(int sheet, int row, int column, const CellValue& v
     if (value.type == CellType::Text)
         cell->text = internString(value.text);
     markEdited(sheet, row, column);
+}
+
+// ---- Results not recalculated ----
+
+bool Workbook::hasStaleResult(int sheet, int row, int column) const
+{
+    return m_content.staleResults->count({sheet, column, row}) != 0;
+}
+
+bool Workbook::hasStaleResultIn(int sheet, const CellRange& range) const
+{
+    // Column by column, from the first mark at or below the range's first row.
+    const StaleResults& marks = *m_content.staleResults;
+    auto it = marks.lower_bound({sheet, range.firstColumn, range.firstRow});
+    while (it != marks.end()) {
+        const auto [markSheet, column, row] = *it;
+        if (markSheet != sheet || column > range.lastColumn)
+            return false;
+        if (row >= range.firstRow && row <= range.lastRow)
+            return true;
+        it = marks.lower_bound({sheet, row < range.firstRow ? column : column + 1, range.firstRow});
+    }
+    return false;
+}
+
+void Workbook::setStaleResult(int sheet, int row, int column, bool stale)
+{
+    if (hasStaleResult(sheet, row, column) == stale)
+        return;
+    std::shared_ptr<StaleResults>& marks = m_content.staleResults;
+    if (marks.use_count() > 1)   // an undo command keeps these
+        marks = std::make_shared<StaleResults>(*marks);
+    if (stale)
+        marks->insert({sheet, column, row});
+    else
+        marks->erase({sheet, column, row});
+    emit staleResultsChanged();
+}
+
+void Workbook::restoreStaleResults(const std::shared_ptr<StaleResults>& marks)
+{
+    if (m_content.staleResults == marks)
+        return;
+    m_content.staleResults = marks;
+    emit staleResultsChanged();
 }
 
 } // namespace spreadsheet

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 class QUndoStack;
@@ -345,6 +347,22 @@ public:
     // engine's results follow the edit that caused them). Emits cellsChanged.
     void setCachedValue(int sheet, int row, int column, const CellValue& value);
 
+    // ---- Results not recalculated ----
+    // A formula's cached value is stale when the calculation (Calculator) could not
+    // evaluate the formula after what it reads changed, or evaluated it from a stale value.
+    // The calculation marks such cells without an undo step, as it sets their values;
+    // undo and redo bring back the marks of the values they restore.
+
+    bool hasStaleResult(int sheet, int row, int column) const;
+    // Whether a cell of the range has one.
+    bool hasStaleResultIn(int sheet, const CellRange& range) const;
+    bool hasStaleResults() const { return !m_content.staleResults->empty(); }
+    // Emits staleResultsChanged when that changes the mark.
+    void setStaleResult(int sheet, int row, int column, bool stale);
+    // Whether the file asks for every formula to be recalculated on load: its cached
+    // values may be stale.
+    bool asksForFullCalculation() const { return m_content.fullCalculationOnLoad; }
+
     QUndoStack* undoStack() const { return m_undoStack; }
 
 signals:
@@ -352,6 +370,8 @@ signals:
     void cellsChanged(int sheet, const spreadsheet::CellRange& range);
     // Everything changed: a workbook was loaded.
     void workbookReset();
+    // Cells were marked or unmarked as having stale results.
+    void staleResultsChanged();
 
 private:
     friend class XlsxReader;
@@ -367,6 +387,9 @@ private:
         bool exists = false;
         Cell cell;
     };
+    // Cells with stale results, by sheet, column and row. Undo commands share the marks
+    // of before and after their edit; the workbook copies them before it changes them.
+    using StaleResults = std::set<std::tuple<int, int, int>>;
     // Everything a load replaces.
     struct Content {
         std::vector<std::unique_ptr<Sheet>> sheets;
@@ -386,15 +409,19 @@ private:
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
         bool date1904 = false;
         std::vector<DefinedName> definedNames;
+        bool fullCalculationOnLoad = false;
+        std::shared_ptr<StaleResults> staleResults = std::make_shared<StaleResults>();
 
         // The container the workbook was loaded from (a blank one before a load), which
-        // saving copies, rewriting only the parts with edits.
+        // saving copies, rewriting only the parts with edits, and its workbook part.
         QByteArray container;
+        QString workbookPart;
     };
 
     CellContent content(int sheet, int row, int column) const;
     void applyContent(int sheet, int row, int column, const CellContent& content);
     void markEdited(int sheet, int row, int column);
+    void restoreStaleResults(const std::shared_ptr<StaleResults>& marks);
     std::uint32_t internString(const QString& text);
 
     Content m_content;

@@ -131,7 +131,9 @@ public:
             readSharedStrings(strings);
 
         const pugi::xml_node root = workbook.root();
+        m_content.workbookPart = workbookPart;
         m_content.date1904 = ToBool(Attribute(Child(root, "workbookPr"), "date1904"), false);
+        m_content.fullCalculationOnLoad = ToBool(Attribute(Child(root, "calcPr"), "fullCalcOnLoad"), false);
         for (pugi::xml_node node : Child(root, "sheets").children()) {
             if (Is(node, "sheet"))
                 readSheet(node, relationships);
@@ -647,7 +649,9 @@ private:
             if (m_type == "inlineStr") {
                 cell.type = CellType::Text;
                 cell.text = m_parser.addString(m_inlineString ? std::move(*m_inlineString) : RichText{});
-            } else if (m_value.empty()) {
+            } else if (m_value.empty() && !(m_formula && m_type == "str")) {
+                // A formula without a value is calculated on load (see Calculator); one
+                // of type "str" has an empty text.
                 cell.type = CellType::Empty;
             } else if (m_type == "s") {
                 const int index = ToInt(value, -1);

@@ -367,6 +367,39 @@ static void DropCalculationChain(const ZipReader& zip, std::map<QString, QByteAr
     parts[QStringLiteral("[Content_Types].xml")] = types.save();
 }
 
+// Asks readers to recalculate the workbook when they open it (calcPr fullCalcOnLoad), as
+// it holds stale results. The workbook part keeps everything else; a new calcPr goes
+// before the elements that follow it in the schema's order.
+static void RequestFullCalculationOnLoad(const ZipReader& zip, const QString& workbookPart,
+                                         std::map<QString, QByteArray>& parts)
+{
+    XmlPart xml(zip, workbookPart, XmlPart::KeepOptions);
+    pugi::xml_node root = xml.root();
+    pugi::xml_node calculation = Child(root, "calcPr");
+    if (!calculation) {
+        static const char* const Later[] = {"oleSize",       "customWorkbookViews", "pivotCaches",
+                                            "smartTagPr",    "smartTagTypes",       "webPublishing",
+                                            "fileRecoveryPr", "webPublishObjects",  "extLst"};
+        const pugi::xml_node next = root.find_child([](const pugi::xml_node& node) {
+            for (const char* name : Later) {
+                if (Is(node, name))
+                    return true;
+            }
+            return false;
+        });
+        const char* name = root.name();
+        const std::string qualified = std::string(name, std::size_t(LocalName(name) - name)) + "calcPr";
+        calculation = next ? root.insert_child_before(qualified.c_str(), next) : root.append_child(qualified.c_str());
+    }
+    pugi::xml_attribute full = Attribute(calculation, "fullCalcOnLoad");
+    if (full && (std::strcmp(full.value(), "1") == 0 || std::strcmp(full.value(), "true") == 0))
+        return;
+    if (!full)
+        full = calculation.append_attribute("fullCalcOnLoad");
+    full.set_value("1");
+    parts[workbookPart] = xml.save();
+}
+
 QByteArray XlsxWriter::write(const Workbook& workbook)
 {
     const QByteArray& container = workbook.m_content.container;
@@ -383,6 +416,8 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
         return container;
     if (formulaRemoved)
         DropCalculationChain(zip, parts, removed);
+    if (workbook.hasStaleResults())
+        RequestFullCalculationOnLoad(zip, workbook.m_content.workbookPart, parts);
     return ReplaceZipParts(container, parts, removed);
 }
 

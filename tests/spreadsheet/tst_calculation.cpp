@@ -1,14 +1,18 @@
 // Calculation: formulas are recalculated after an edit, dependents included; what the
-// engine cannot evaluate keeps its cached value; ranges are read by their used cells;
-// circular references show 0 and are reported.
+// engine cannot evaluate keeps its cached value, marked stale; ranges are read by their
+// used cells; circular references show 0 and are reported; formulas a file leaves to
+// calculate are calculated on load.
 #include "GeneratedWorkbook.h"
+#include "LibreOffice.h"
 
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
@@ -125,13 +129,25 @@ QString ShownValue(const CellValue& value)
     return {};
 }
 
-// The fixture as the user opens it: from an xlsx file, into a workbook with a Calculator.
-std::unique_ptr<Workbook> Open(const Fixture& fixture)
+// An xlsx file as the user opens it: into a workbook with a Calculator.
+std::unique_ptr<Workbook> OpenXlsx(const QByteArray& xlsx)
 {
     auto workbook = std::make_unique<Workbook>();
     new Calculator(workbook.get());
-    workbook->loadFromXlsxData(FixtureXlsx(fixture), QStringLiteral("fixture.xlsx"));
+    workbook->loadFromXlsxData(xlsx, QStringLiteral("fixture.xlsx"));
     return workbook;
+}
+
+std::unique_ptr<Workbook> Open(const Fixture& fixture)
+{
+    return OpenXlsx(FixtureXlsx(fixture));
+}
+
+// A workbook of data/other-programs.
+QByteArray OtherProgramsXlsx(const QString& name)
+{
+    QFile file(QStringLiteral(SPREADSHEET_DATA "/other-programs/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString ShownAt(const Workbook& workbook, int sheet, const char* reference)
@@ -165,6 +181,21 @@ QStringList Values(const Shown& expected)
     for (const auto& entry : expected)
         values.append(entry.second);
     return values;
+}
+
+// The cells with stale results, named as in Shown, by sheet, row and column.
+QStringList StaleCells(const Workbook& workbook)
+{
+    QStringList cells;
+    for (int sheet = 0; sheet < workbook.sheetCount(); ++sheet) {
+        for (const Row& row : workbook.sheet(sheet).rows()) {
+            for (const Cell& cell : row.cells) {
+                if (workbook.hasStaleResult(sheet, row.index, cell.column))
+                    cells.append((sheet == 1 ? QStringLiteral("1:") : QString()) + CellReference(row.index, cell.column));
+            }
+        }
+    }
+    return cells;
 }
 
 // Every fixture cell shows its cached (or constant) value.
@@ -225,6 +256,17 @@ const Fixture Chain{
     {0, "C1", "=B1+1", "3"},
 };
 
+// A1 -> B1, a function the engine lacks -> C1; A1 -> D1.
+const Fixture Lacking{
+    {0, "A1", "1", {}},
+    {0, "B1", "=FROBNICATE(A1)", "42"},
+    {0, "C1", "=B1*2", "84"},
+    {0, "D1", "=A1+1", "2"},
+};
+
+// Edits of Sheet1's cells, one undo step each: cell -> input.
+using Edits = Shown;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fixture)
@@ -244,6 +286,13 @@ private slots:
     void showsCachedValuesUntilAnEdit();
     void undoAndRedoRecalculate();
     void recalculatesALargeWorkbook();
+    void marksResultsItCannotRecalculate_data();
+    void marksResultsItCannotRecalculate();
+    void calculatesWhatTheFileLeavesOnLoad_data();
+    void calculatesWhatTheFileLeavesOnLoad();
+    void savedFileAsksToRecalculateStaleResults_data();
+    void savedFileAsksToRecalculateStaleResults();
+    void staleResultsSurviveSavingAndOpening();
 };
 
 void TestCalculation::recalculatesAfterAnEdit_data()
@@ -505,6 +554,184 @@ void TestCalculation::recalculatesALargeWorkbook()
     QCOMPARE(workbook.value(0, 30000, 2).number, sum + 2 * change);
     QCOMPARE(workbook.value(0, 30001, 2).number, sums + change + 3 * change);
     QCOMPARE(workbook.value(0, 100, 2), CellValue::fromNumber(101 * 1.25 * 2 + 1));
+}
+
+void TestCalculation::marksResultsItCannotRecalculate_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<Shown>("expected");
+    QTest::addColumn<QStringList>("stale");
+
+    QTest::newRow("function the engine lacks")
+        << Lacking << Edits{{"A1", "2"}} << Shown{{"B1", "42"}, {"C1", "84"}, {"D1", "3"}} << QStringList{"B1", "C1"};
+    QTest::newRow("edit of a cell it does not read") << Lacking << Edits{{"E1", "2"}} << Shown{{"B1", "42"}} << QStringList{};
+    QTest::newRow("read through a range")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=FROBNICATE(A1)", "42"}, {0, "C1", "=SUM(B1:B9)", "42"}}
+        << Edits{{"A1", "2"}} << Shown{{"C1", "42"}} << QStringList{"B1", "C1"};
+    QTest::newRow("read from another sheet")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=FROBNICATE(A1)", "42"}, {1, "A1", "=Sheet1!B1+1", "43"}}
+        << Edits{{"A1", "2"}} << Shown{{"1:A1", "43"}} << QStringList{"B1", "1:A1"};
+    QTest::newRow("made evaluable again")
+        << Lacking << Edits{{"A1", "2"}, {"B1", "=A1*3"}} << Shown{{"B1", "6"}, {"C1", "12"}} << QStringList{};
+    QTest::newRow("replaced by a constant")
+        << Lacking << Edits{{"A1", "2"}, {"B1", "7"}} << Shown{{"C1", "14"}} << QStringList{};
+    QTest::newRow("new formula the engine cannot evaluate")
+        << Lacking << Edits{{"E1", "=ROUND(A1,0)"}} << Shown{{"E1", ""}} << QStringList{"E1"};
+    QTest::newRow("new formula the engine cannot read")
+        << Lacking << Edits{{"E1", "=[1]Sheet1!A1+A1"}} << Shown{{"E1", ""}} << QStringList{"E1"};
+    QTest::newRow("ranges too large to read whole")
+        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "B1", "=SUM(IF(A1>0,A:A,0))", "3"}}
+        << Edits{{"A1", "4"}} << Shown{{"B1", "3"}} << QStringList{"B1"};
+}
+
+// Undo brings back the marks of the values it restores: none for the file's own.
+void TestCalculation::marksResultsItCannotRecalculate()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(Edits, edits);
+    QFETCH(Shown, expected);
+    QFETCH(QStringList, stale);
+
+    const auto workbook = Open(fixture);
+    std::vector<QStringList> marks{StaleCells(*workbook)};   // before each edit, and at the end
+    for (const auto& [cell, input] : edits) {
+        Edit(*workbook, 0, cell, input);
+        marks.push_back(StaleCells(*workbook));
+    }
+    QCOMPARE(ShownIn(*workbook, expected), Values(expected));
+    QCOMPARE(marks.back(), stale);
+    QCOMPARE(marks.front(), QStringList());
+    for (std::size_t i = edits.size(); i > 0; --i) {
+        workbook->undoStack()->undo();
+        QCOMPARE(StaleCells(*workbook), marks[i - 1]);
+    }
+    VerifyCachedValues(*workbook, fixture);
+    for (std::size_t i = 1; i <= edits.size(); ++i) {
+        workbook->undoStack()->redo();
+        QCOMPARE(StaleCells(*workbook), marks[i]);
+    }
+    QCOMPARE(ShownIn(*workbook, expected), Values(expected));
+}
+
+void TestCalculation::calculatesWhatTheFileLeavesOnLoad_data()
+{
+    QTest::addColumn<QByteArray>("xlsx");
+    QTest::addColumn<Shown>("expected");
+    QTest::addColumn<QStringList>("stale");
+
+    // Formulas with values keep them, right or not (B1).
+    QTest::newRow("formulas without values")
+        << FixtureXlsx({{0, "A1", "1000.5", {}}, {0, "A2", "460.34", {}}, {0, "A3", "=SUM(A1:A2)", ""},
+                        {0, "A4", "=A3*2", ""}, {0, "B1", "=A1*2", "99"}})
+        << Shown{{"A3", "1460.84"}, {"A4", "2921.68"}, {"B1", "99"}} << QStringList{};
+    QTest::newRow("formulas without values reading another sheet")
+        << FixtureXlsx({{1, "A1", "5", {}}, {1, "A2", "=A1*2", "10"}, {1, "B9", "1", {}},
+                        {0, "A1", "=SUM('Other Sheet'!A1:A2)", ""}, {0, "B1", "=SUM('Other Sheet'!A:A)+A1", ""}})
+        << Shown{{"A1", "15"}, {"B1", "30"}} << QStringList{};
+    // An empty text (D1) is a value.
+    QTest::newRow("formulas without values that the engine cannot evaluate")
+        << FixtureXlsx({{0, "A1", "1", {}}, {0, "B1", "=FROBNICATE(A1)", ""}, {0, "C1", "=B1+1", ""},
+                        {0, "D1", "=FROBNICATE(A1)&\"\"", "'"}, {0, "E1", "=B1+1", "5"}})
+        << Shown{{"B1", ""}, {"C1", "1"}, {"D1", ""}, {"E1", "5"}} << QStringList{"B1", "C1"};
+    // Both libraries ask for a full calculation on load; xlsxwriter gives 0 as the value of
+    // formulas unless told otherwise (A3, B3, B4).
+    QTest::newRow("openpyxl") << OtherProgramsXlsx("openpyxl-formulas.xlsx")
+                              << Shown{{"A3", "1460.84"}, {"A4", "2921.68"}, {"B3", ""}, {"B4", "1"}}
+                              << QStringList{"B3", "B4"};
+    QTest::newRow("xlsxwriter") << OtherProgramsXlsx("xlsxwriter-formulas.xlsx")
+                                << Shown{{"A3", "1460.84"}, {"A4", "2921.68"}, {"B3", "0"}, {"B4", "1"}}
+                                << QStringList{"B3", "B4"};
+}
+
+void TestCalculation::calculatesWhatTheFileLeavesOnLoad()
+{
+    QFETCH(QByteArray, xlsx);
+    QFETCH(Shown, expected);
+    QFETCH(QStringList, stale);
+
+    const auto workbook = OpenXlsx(xlsx);
+    QCOMPARE(ShownIn(*workbook, expected), Values(expected));
+    QCOMPARE(StaleCells(*workbook), stale);
+    QVERIFY(workbook->undoStack()->isClean());
+}
+
+void TestCalculation::savedFileAsksToRecalculateStaleResults_data()
+{
+    QTest::addColumn<QByteArray>("part");    // the workbook part, from its root element
+    QTest::addColumn<QString>("cell");       // edited in Lacking
+    QTest::addColumn<QByteArray>("saved");   // the part saved, from its root element
+
+    const QByteArray namespaces = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+                                  R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    const QByteArray sheets = R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/>)"
+                              R"(<sheet name="Other Sheet" sheetId="2" r:id="rId3"/></sheets>)";
+    const QByteArray start = "<workbook" + namespaces + '>' + sheets;
+    const QByteArray names = R"(<definedNames><definedName name="Rate">Sheet1!$A$1</definedName></definedNames>)";
+    QTest::newRow("added after the defined names")
+        << start + names + "</workbook>" << "A1" << start + names + R"(<calcPr fullCalcOnLoad="1"/></workbook>)";
+    QTest::newRow("added before what follows it")
+        << start + R"(<fileRecoveryPr repairLoad="1"/><extLst/></workbook>)" << "A1"
+        << start + R"(<calcPr fullCalcOnLoad="1"/><fileRecoveryPr repairLoad="1"/><extLst/></workbook>)";
+    QTest::newRow("added to the calculation properties")
+        << start + R"(<calcPr calcId="191029"/><extLst/></workbook>)" << "A1"
+        << start + R"(<calcPr calcId="191029" fullCalcOnLoad="1"/><extLst/></workbook>)";
+    QTest::newRow("updated in place")
+        << start + R"(<calcPr fullCalcOnLoad="0" calcId="191029"/></workbook>)" << "A1"
+        << start + R"(<calcPr fullCalcOnLoad="1" calcId="191029"/></workbook>)";
+    QByteArray prefixed = start + "</workbook>";
+    prefixed.replace("<", "<x:").replace("<x:/", "</x:").replace(" xmlns=", " xmlns:x=");
+    QByteArray prefixedSaved = prefixed;
+    prefixedSaved.replace("</x:workbook>", R"(<x:calcPr fullCalcOnLoad="1"/></x:workbook>)");
+    QTest::newRow("with the prefix of the part") << prefixed << "A1" << prefixedSaved;
+    const QByteArray asking = start + R"(<calcPr fullCalcOnLoad="true"/></workbook>)";
+    QTest::newRow("asking already") << asking << "A1" << asking;
+    QTest::newRow("no stale results") << start + "</workbook>" << "E1" << start + "</workbook>";
+}
+
+void TestCalculation::savedFileAsksToRecalculateStaleResults()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, saved);
+
+    const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    const QString name = QStringLiteral("xl/workbook.xml");
+    const auto workbook = OpenXlsx(ReplaceZipParts(FixtureXlsx(Lacking), {{name, declaration + part}}));
+    Edit(*workbook, 0, cell.toLatin1().constData(), QStringLiteral("2"));
+    const QByteArray xml = ZipReader(workbook->saveToXlsxData()).read(name);
+    QCOMPARE(xml.mid(xml.indexOf('<', 1)), saved);
+}
+
+// LibreOffice's DATEDIF from A1 to B1 in C1 (69 days), C1*2 in D1, B1-A1 in E1: after
+// an edit of A1, our file and we after opening it again tell that C1 and D1 are stale.
+void TestCalculation::staleResultsSurviveSavingAndOpening()
+{
+    const auto workbook = OpenXlsx(OtherProgramsXlsx("libreoffice-datedif.xlsx"));
+    QCOMPARE(StaleCells(*workbook), QStringList());
+    Edit(*workbook, 0, "A1", "45295");   // 2024-01-04, 66 days before B1
+    const Shown edited{{"A1", "45295"}, {"C1", "69"}, {"D1", "138"}, {"E1", "66"}};
+    QCOMPARE(ShownIn(*workbook, edited), Values(edited));
+    QCOMPARE(StaleCells(*workbook), QStringList({"C1", "D1"}));
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("saved.xlsx"));
+    workbook->saveToFile(saved);
+
+    Workbook reopened;
+    new Calculator(&reopened);
+    reopened.loadFromFile(saved);
+    QCOMPARE(ShownIn(reopened, edited), Values(edited));
+    QCOMPARE(StaleCells(reopened), QStringList({"C1", "D1"}));
+
+    // LibreOffice reads the file as saved. It shows C1 as cached: 7.4 recalculates
+    // nothing on load, whatever the file asks.
+    ConvertWithLibreOffice({saved}, QStringLiteral("csv"), folder.path(), folder.filePath(QStringLiteral("profile")));
+    QFile csv(folder.filePath(QStringLiteral("saved.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const std::vector<QStringList> rows = ParseCsv(QString::fromUtf8(csv.readAll()));
+    QVERIFY(!rows.empty() && rows[0].size() == 5);
+    QCOMPARE(rows[0][0], QStringLiteral("2024-01-04"));
+    QCOMPARE(rows[0][4], QStringLiteral("66"));
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -56,6 +57,7 @@ private slots:
     void sheetTabsSwitchSheetsAndHide();
     void laysOutTheSheet();
     void paintsFillsAndKeepsFrozenRowsInView();
+    void marksResultsNotRecalculated();
     void refusesFilesItCannotRead_data();
     void refusesFilesItCannotRead();
 
@@ -327,6 +329,33 @@ void TestWidgets::paintsFillsAndKeepsFrozenRowsInView()
     QCOMPARE(m_grid->grab().toImage().pixelColor(inA1), QColor(255, 255, 0));
     m_grid->setCurrentCell(1, 0);
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+}
+
+// LibreOffice's DATEDIF from A1 to B1 in C1, B1-A1 in E1: after an edit of A1, C1 has
+// a stale result, which its top left corner and its tooltip tell; E1 is recalculated.
+void TestWidgets::marksResultsNotRecalculated()
+{
+    m_control->loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/libreoffice-datedif.xlsx"));
+    const auto cell = [&](int column) { return m_grid->visualRect(m_grid->model()->index(0, column)); };
+    const auto corner = [&](int column) {
+        return m_grid->grab().toImage().pixelColor(m_grid->viewport()->mapTo(m_grid, cell(column).topLeft() + QPoint(1, 1)));
+    };
+    const auto toolTip = [&](int column) {
+        const QPoint at = cell(column).center();
+        QHelpEvent help(QEvent::ToolTip, at, m_grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_grid->viewport(), &help);
+        return QToolTip::text();
+    };
+    const QColor unmarked = corner(2);
+    QCOMPARE(toolTip(2), QString());
+
+    m_grid->setCellInput(0, 0, QStringLiteral("45295"));
+    QVERIFY(corner(2) != unmarked);
+    QCOMPARE(corner(4), unmarked);
+    QCOMPARE(toolTip(4), QString());
+    QCOMPARE(toolTip(2), QStringLiteral("The result was not recalculated."));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(corner(2), unmarked);
 }
 
 void TestWidgets::refusesFilesItCannotRead_data()

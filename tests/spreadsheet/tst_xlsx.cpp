@@ -1,6 +1,7 @@
 // The workbook model and xlsx files: reading, lossless writing, edits with undo, bad
 // input. LibreOffice (headless) is the independent reader of what we write.
 #include "GeneratedWorkbook.h"
+#include "LibreOffice.h"
 
 #include "platform/LumoraError.h"
 #include "platform/spreadsheet/Calculator.h"
@@ -105,53 +106,6 @@ bool IsConsistentZip(const QByteArray& data)
     return true;
 }
 
-// Runs LibreOffice headless on files, with a profile of its own in `profile`.
-void ConvertWithLibreOffice(const QStringList& files, const QString& filter, const QString& outputFolder,
-                            const QString& profile)
-{
-    QProcess office;
-    office.setProcessChannelMode(QProcess::MergedChannels);
-    office.start(QStringLiteral("libreoffice"),
-                 QStringList{QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-                             QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), outputFolder}
-                     + files);
-    QVERIFY2(office.waitForFinished(300000), "LibreOffice did not finish");
-    QVERIFY2(office.exitCode() == 0, office.readAll().constData());
-}
-
-// CSV as LibreOffice writes it: rows of fields.
-std::vector<QStringList> ParseCsv(const QString& text)
-{
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
-                field += text[++i];
-            else if (c == u'"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\n') {
-            rows.push_back(row << field);
-            row.clear();
-            field.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!row.isEmpty() || !field.isEmpty())
-        rows.push_back(row << field);
-    return rows;
-}
 
 // The cells ("Sheet!B3") whose text differs between two CSV exports of a sheet.
 std::set<QString> DifferingCells(const QString& sheet, const QString& before, const QString& after)
