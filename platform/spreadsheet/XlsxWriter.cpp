@@ -30,6 +30,12 @@ public:
     {
         for (const auto& [row, column] : m_sheet.m_editedCells)
             m_editedRows[row].push_back(column);
+        // Stale results are written without their values (see writeCell).
+        for (const auto& [sheet, column, row] : *workbook.m_content.staleResults) {
+            std::vector<int>& columns = m_editedRows[row];
+            if (sheet == sheetIndex && std::find(columns.begin(), columns.end(), column) == columns.end())
+                columns.push_back(column);
+        }
     }
 
     // The patched part; `formulaRemoved` is set when a cell that had a formula in the
@@ -264,6 +270,11 @@ private:
                 EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
         }
         const auto value = [&](const QByteArray& text) { insertChild(c, previous, "v").text().set(text.constData()); };
+        // A stale result goes without its value: the formula is then calculated by
+        // readers that calculate anything on load (LibreOffice, which does not honour the
+        // request to recalculate the whole workbook, and our own), and none shows it.
+        if (m_workbook.hasStaleResult(m_sheetIndex, row, column))
+            return;
         switch (cell->type) {
         case CellType::Empty:
             break;
@@ -407,13 +418,15 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     std::vector<QString> removed;
     const ZipReader zip(container);
     bool formulaRemoved = false;
+    const auto& sheets = workbook.m_content.sheets;
+    // Without edits the file is written back as it was, with the stale results it has.
+    if (std::all_of(sheets.begin(), sheets.end(), [](const auto& sheet) { return sheet->m_editedCells.empty(); }))
+        return container;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Sheet& sheet = workbook.sheet(i);
-        if (!sheet.m_editedCells.empty())
+        if (!sheet.m_editedCells.empty() || workbook.hasStaleResultIn(i, {0, 0, MaxRows - 1, MaxColumns - 1}))
             parts[sheet.m_partName] = SheetPatcher(workbook, i, zip).patch(formulaRemoved);
     }
-    if (parts.empty())
-        return container;
     if (formulaRemoved)
         DropCalculationChain(zip, parts, removed);
     if (workbook.hasStaleResults())

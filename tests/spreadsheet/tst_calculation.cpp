@@ -717,21 +717,23 @@ void TestCalculation::staleResultsSurviveSavingAndOpening()
     const QString saved = folder.filePath(QStringLiteral("saved.xlsx"));
     workbook->saveToFile(saved);
 
+    // The stale results are saved without their values: our reader cannot calculate C1
+    // either, and D1 is calculated from the empty C1; both are marked again.
     Workbook reopened;
     new Calculator(&reopened);
     reopened.loadFromFile(saved);
-    QCOMPARE(ShownIn(reopened, edited), Values(edited));
+    const Shown reopenedShown{{"A1", "45295"}, {"C1", ""}, {"D1", "0"}, {"E1", "66"}};
+    QCOMPARE(ShownIn(reopened, reopenedShown), Values(reopenedShown));
     QCOMPARE(StaleCells(reopened), QStringList({"C1", "D1"}));
 
-    // LibreOffice reads the file as saved. It shows C1 as cached: 7.4 recalculates
-    // nothing on load, whatever the file asks.
+    // LibreOffice, which recalculates nothing on load whatever the file asks, calculates
+    // the formulas without values: the right answers.
     ConvertWithLibreOffice({saved}, QStringLiteral("csv"), folder.path(), folder.filePath(QStringLiteral("profile")));
     QFile csv(folder.filePath(QStringLiteral("saved.csv")));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const std::vector<QStringList> rows = ParseCsv(QString::fromUtf8(csv.readAll()));
     QVERIFY(!rows.empty() && rows[0].size() == 5);
-    QCOMPARE(rows[0][0], QStringLiteral("2024-01-04"));
-    QCOMPARE(rows[0][4], QStringLiteral("66"));
+    QCOMPARE(rows[0], QStringList({"2024-01-04", rows[0][1], "66", "132", "66"}));
 }
 
 QTEST_GUILESS_MAIN(TestCalculation)
