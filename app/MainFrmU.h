@@ -72,7 +72,7 @@ public:
     void TranslationChanged() override;
 
     // The value of appearance setting `row`, read from the settings table at this moment.
-    QString Setting(int row) const;
+    QString Setting(SettingRow row) const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -113,7 +113,7 @@ private:
     void CollapseUsageHint();
     void ShowUsageHint();
     void HideContentSlots();
-    void FillContentSlot(int slot, const QString& caption, const QString& target, int pictureRow);
+    void FillContentSlot(int slot, const QString& caption, const QString& target, SettingRow picture);
     void DimUnselectedEntries();
     void Panel_Btn_Bot1Click(QWidget* sender);
     void Label_BotContent1Click(QWidget* sender);
@@ -166,15 +166,15 @@ private:
     // Appearance (mainwindow/Appearance.cpp).
     void FillSettingsTable(const QList<SettingsRow>& rows);
     void LoadAppearanceSettings();
-    QColor SettingColor(int row) const;
-    void LoadPictureSetting(const QString& imageName, int row);
+    QColor SettingColor(SettingRow row) const;
+    void LoadPictureSetting(const QString& imageName, SettingRow row);
     void ApplyAppearanceSettings();
     void LoadButtonImageList();
     void FitWelcomePicture();
     void SizeBadges();
     // A badge's size for its text: 7 pixels wider and, but for Persian, 5 pixels higher.
     static QSize BadgeSize(const QLabel* badge);
-    void ShowPageArea(int colorRow);
+    void ShowPageArea(SettingRow color);
     void WirePageShownHandlers();
     void Page_WelcomeShow(QWidget* sender);
     void Page_BotzShow(QWidget* sender);

@@ -37,57 +37,65 @@ void TMainFrm::LoadAppearanceSettings()
 }
 
 // Only the rows up to `row` are read: the window asks for settings at every hover.
-QString TMainFrm::Setting(int row) const
+QString TMainFrm::Setting(SettingRow row) const
 {
     const auto* table = control<QTableWidget>("ValueListEditor_Settings");
     QList<SettingsRow> rows;
-    for (int index = 0; index < table->rowCount() && index <= row; ++index)
+    for (int index = 0; index < table->rowCount() && index <= int(row); ++index)
         rows.append({table->item(index, 0)->text(), table->item(index, 1)->text()});
-    return SettingAt(rows, row);
+    return SettingAt(rows, int(row));
 }
 
-QColor TMainFrm::SettingColor(int row) const
+QColor TMainFrm::SettingColor(SettingRow row) const
 {
     return ToQColor(ColorFromHex(Setting(row)));
 }
 
-void TMainFrm::LoadPictureSetting(const QString& imageName, int row)
+void TMainFrm::LoadPictureSetting(const QString& imageName, SettingRow row)
 {
     control<QLabel>(imageName)->setPixmap(PackagePictures.picture(FilesFolder + Setting(row), LoadPicture));
 }
 
 void TMainFrm::ApplyAppearanceSettings()
 {
-    for (auto [image, row] : {std::pair{"Image_BotLogo", 14}, {"Image_HowToUse", 10}, {"Image_SB", 1},
-                              {"Image_Welcome", 2}, {"Image_Arrow_Yellow", 8}, {"Image_BotsTitle", 16},
-                              {"Image_BotBanner", 19}})
+    for (auto [image, row] : {std::pair{"Image_BotLogo", SettingRow::ProductLogoPng},
+                              {"Image_HowToUse", SettingRow::HowToUsePng},
+                              {"Image_SB", SettingRow::LeftPanelBackgroundPng},
+                              {"Image_Welcome", SettingRow::WelcomePageBackgroundPng},
+                              {"Image_Arrow_Yellow", SettingRow::ArrowNormalPng},
+                              {"Image_BotsTitle", SettingRow::ContentTitlePng},
+                              {"Image_BotBanner", SettingRow::WelcomePageProductBannerPng}})
         LoadPictureSetting(image, row);
     FitWelcomePicture();
 
     for (const char* badge : {"Label_BotNameBadge", "Label_BotVersionBadge"}) {
-        SetTextColor(control<QWidget>(badge), SettingColor(3));
-        SetOwnColor(control<QWidget>(badge), SettingColor(4));
+        SetTextColor(control<QWidget>(badge), SettingColor(SettingRow::TopBadgeFontColor));
+        SetOwnColor(control<QWidget>(badge), SettingColor(SettingRow::TopBadgeBackgroundColor));
     }
-    for (auto [label, row] : {std::pair{"Label_BotName", 5}, {"Label_W_BotNameBadge", 5}, {"Label_W_BotName", 6},
-                              {"Label_W_BotBrand", 5}, {"Label_HowToUse", 6}, {"Label_BotsTitle", 5},
-                              {"Label_ReadMore", 5}})
+    for (auto [label, row] : {std::pair{"Label_BotName", SettingRow::ProductNameFontColor},
+                              {"Label_W_BotNameBadge", SettingRow::ProductNameFontColor},
+                              {"Label_W_BotName", SettingRow::TutorialsBotsFontColor},
+                              {"Label_W_BotBrand", SettingRow::ProductNameFontColor},
+                              {"Label_HowToUse", SettingRow::TutorialsBotsFontColor},
+                              {"Label_BotsTitle", SettingRow::ProductNameFontColor},
+                              {"Label_ReadMore", SettingRow::ProductNameFontColor}})
         SetTextColor(control<QWidget>(label), SettingColor(row));
     auto* readMore = control<QLabel>("Label_ReadMore");
     QFont underlined = readMore->font();
     underlined.setUnderline(true);
     readMore->setFont(underlined);
 
-    SetOwnColor(control<QWidget>("Panel_SideBar"), SettingColor(20));
+    SetOwnColor(control<QWidget>("Panel_SideBar"), SettingColor(SettingRow::LeftPanelBackgroundColor));
 
     for (const char* name : {"Label_BotContentTitle", "HTMLabel_Usage", "Label_BotContentSeperator",
                              "Label_ExcelName", "ToolBar_SaveExcel", "ToolBar_BackExcel", "Label_PDFName",
                              "ToolBar_BackPDF", "ToolBar_OpenAsPDF", "Label_VideoName", "ToolBar_BackVideo",
                              "ToolBar_OpenAsVideo"})
-        SetTextColor(control<QWidget>(name), SettingColor(7));
+        SetTextColor(control<QWidget>(name), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 
-    control<QToolButton>("SpeedButton_Update")->setIcon(QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(35))));
-    LoadPictureSetting("Image_News", 36);
-    control<QToolButton>("SpeedButton_Shop")->setIcon(QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(39))));
+    control<QToolButton>("SpeedButton_Update")->setIcon(QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(SettingRow::UpdateButtonBmp))));
+    LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
+    control<QToolButton>("SpeedButton_Shop")->setIcon(QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(SettingRow::ShopButtonBmp))));
 
     auto* bannerTop = control<QWidget>("Image_BotContentTop");
     DockLayoutOf(bannerTop->parentWidget())->setExtent(bannerTop, 240);
@@ -99,7 +107,8 @@ void TMainFrm::LoadButtonImageList()
 {
     // Entry 0 is the list's own picture, which no button uses.
     m_buttonImages = {QImage()};
-    for (int row = 27; row <= 30; ++row)
+    for (SettingRow row : {SettingRow::SaveButtonPng, SettingRow::BackButtonPng, SettingRow::OpenPdfFilesPng,
+                           SettingRow::OpenVideoFilesPng})
         m_buttonImages += LoadButtonImages(FilesFolder + Setting(row));
     for (QToolButton* button : findChildren<QToolButton*>()) {
         const int index = button->property("imageIndex").toInt();
@@ -117,28 +126,28 @@ void TMainFrm::FitWelcomePicture()
     DockLayoutOf(picture->parentWidget())->setExtent(picture, picture->pixmap().height());
 }
 
-void TMainFrm::ShowPageArea(int colorRow)
+void TMainFrm::ShowPageArea(SettingRow color)
 {
-    SetOwnColor(control<QWidget>("Panel_Main"), SettingColor(colorRow));
+    SetOwnColor(control<QWidget>("Panel_Main"), SettingColor(color));
 }
 
 void TMainFrm::Page_WelcomeShow(QWidget*)
 {
-    LoadPictureSetting("Image_Welcome", 2);
+    LoadPictureSetting("Image_Welcome", SettingRow::WelcomePageBackgroundPng);
     FitWelcomePicture();
-    ShowPageArea(21);
+    ShowPageArea(SettingRow::WelcomePageRightPanelBackgroundColor);
 }
 
 void TMainFrm::Page_BotzShow(QWidget*)
 {
-    LoadPictureSetting("Image_Botz", 12);
-    ShowPageArea(22);
+    LoadPictureSetting("Image_Botz", SettingRow::RightPanelContentPng);
+    ShowPageArea(SettingRow::RightPanelBackgroundColor);
 }
 
-void TMainFrm::Page_ExcelzShow(QWidget*) { ShowPageArea(22); }
-void TMainFrm::Page_PDFShow(QWidget*) { ShowPageArea(22); }
-void TMainFrm::Page_VideozShow(QWidget*) { ShowPageArea(22); }
-void TMainFrm::Page_SettingsShow(QWidget*) { ShowPageArea(22); }
+void TMainFrm::Page_ExcelzShow(QWidget*) { ShowPageArea(SettingRow::RightPanelBackgroundColor); }
+void TMainFrm::Page_PDFShow(QWidget*) { ShowPageArea(SettingRow::RightPanelBackgroundColor); }
+void TMainFrm::Page_VideozShow(QWidget*) { ShowPageArea(SettingRow::RightPanelBackgroundColor); }
+void TMainFrm::Page_SettingsShow(QWidget*) { ShowPageArea(SettingRow::RightPanelBackgroundColor); }
 
 void TMainFrm::WirePageShownHandlers()
 {

@@ -83,8 +83,8 @@ void TMainFrm::FillBotRow(int index)
     panel->show();
     auto* caption = control<QLabel>(RowControlName(kCaption, row));
     caption->setText(BotDisplayName(g_OtherFolders[index], BotsFolder, BotsFolderZbsFile));
-    SetTextColor(caption, SettingColor(6));
-    LoadPictureSetting(RowControlName(kArrow, row), 8);
+    SetTextColor(caption, SettingColor(SettingRow::TutorialsBotsFontColor));
+    LoadPictureSetting(RowControlName(kArrow, row), SettingRow::ArrowNormalPng);
 }
 
 void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
@@ -92,9 +92,9 @@ void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
     const std::optional<int> row = RowNumberFromName(sender->objectName());
     if (!row)
         return;
-    SetOwnColor(control<QWidget>(RowControlName(kButtonPanel, *row)), SettingColor(18));
-    LoadPictureSetting(RowControlName(kArrow, *row), 15);
-    SetTextColor(control<QWidget>(RowControlName(kCaption, *row)), SettingColor(7));
+    SetOwnColor(control<QWidget>(RowControlName(kButtonPanel, *row)), SettingColor(SettingRow::TutorialsBotsBackgroundColor));
+    LoadPictureSetting(RowControlName(kArrow, *row), SettingRow::ArrowSelected);
+    SetTextColor(control<QWidget>(RowControlName(kCaption, *row)), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 }
 
 void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
@@ -105,9 +105,9 @@ void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
     if (auto* button = control<QWidget>(RowControlName(kButtonPanel, *row)))
         button->setAutoFillBackground(false);
     if (control<QWidget>(RowControlName(kArrow, *row)))
-        LoadPictureSetting(RowControlName(kArrow, *row), 8);
+        LoadPictureSetting(RowControlName(kArrow, *row), SettingRow::ArrowNormalPng);
     if (auto* caption = control<QWidget>(RowControlName(kCaption, *row)))
-        SetTextColor(caption, SettingColor(6));
+        SetTextColor(caption, SettingColor(SettingRow::TutorialsBotsFontColor));
 }
 
 // One wheel step moves the list by one position unit, not by a row.

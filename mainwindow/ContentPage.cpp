@@ -68,19 +68,19 @@ void TMainFrm::HideContentSlots()
 }
 
 // Shows an item in slot `slot`: its caption, the picture of its kind and its target.
-void TMainFrm::FillContentSlot(int slot, const QString& caption, const QString& target, int pictureRow)
+void TMainFrm::FillContentSlot(int slot, const QString& caption, const QString& target, SettingRow picture)
 {
     auto* label = control<QLabel>(RowControlName("Label_BotContent", slot));
     label->setProperty("Hint", target);
     label->setText(caption);
-    SetTextColor(label, SettingColor(7));
+    SetTextColor(label, SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
     QFont font = label->font();
     font.setPointSizeF(control<QLabel>("Label_BotName_Bot1")->font().pointSizeF());
     label->setFont(font);
-    const QString picture = RowControlName("Image_BotContent", slot);
-    LoadPictureSetting(picture, pictureRow);
+    const QString image = RowControlName("Image_BotContent", slot);
+    LoadPictureSetting(image, picture);
     label->show();
-    control<QWidget>(picture)->show();
+    control<QWidget>(image)->show();
 }
 
 // Takes the light off every side-bar entry but the selected one.
@@ -124,10 +124,13 @@ void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
     for (int slot = 1; slot <= items.size(); ++slot) {
         const QString& item = items[slot - 1];
         const QString kind = LowerExtension(item);
-        const int pictureRow = kind == u".pdf" ? 23 : kind == u".xlsx" ? 24 : kind == u".zbs" ? 26 : 25;
+        const SettingRow pictureRow = kind == u".pdf"    ? SettingRow::PdfFilesPng
+                                      : kind == u".xlsx" ? SettingRow::ExcelFilesPng
+                                      : kind == u".zbs"  ? SettingRow::ZbsFilesPng
+                                                         : SettingRow::VideoFilesPng;
         FillContentSlot(slot, BaseName(item), item, pictureRow);
     }
-    LoadPictureSetting("Image_BotContentTop", 33);
+    LoadPictureSetting("Image_BotContentTop", SettingRow::ContentBannerPng);
     banner->setCursor(Qt::ArrowCursor);
     control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
     DimUnselectedEntries();

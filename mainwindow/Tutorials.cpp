@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kMaxLinkedTutorials = 8;
 constexpr int kMaxFolderTutorials = 9;
-constexpr int kPdfPicture = 23;
-constexpr int kVideoPicture = 25;
 
 // The first file named "links.txt" in any case.
 QString FindLinksFile(const QStringList& files)
@@ -57,16 +55,16 @@ void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
         const QList<Tutorial> tutorials = ParseLinksFile(ReadFileBytes(links)).mid(0, kMaxLinkedTutorials);
         for (int slot = 1; slot <= tutorials.size(); ++slot) {
             const Tutorial& tutorial = tutorials[slot - 1];
-            FillContentSlot(slot, tutorial.caption, tutorial.target, tutorial.isPdf ? kPdfPicture : kVideoPicture);
+            FillContentSlot(slot, tutorial.caption, tutorial.target, tutorial.isPdf ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
         }
     } else {
         const QStringList items = OrderItems(files, kTutorialKinds).mid(0, kMaxFolderTutorials);
         for (int slot = 1; slot <= items.size(); ++slot) {
             const QString& item = items[slot - 1];
-            FillContentSlot(slot, BaseName(item), item, LowerExtension(item) == u".pdf" ? kPdfPicture : kVideoPicture);
+            FillContentSlot(slot, BaseName(item), item, LowerExtension(item) == u".pdf" ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
         }
     }
-    LoadPictureSetting("Image_BotContentTop", 31);
+    LoadPictureSetting("Image_BotContentTop", SettingRow::TutorialVideoFramePng);
     control<QWidget>("Image_BotContentTop")->setCursor(Qt::PointingHandCursor);
     control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
     DimUnselectedEntries();
@@ -74,10 +72,10 @@ void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
 
 void TMainFrm::Panel_Btn_TutoialMouseEnter(QWidget*)
 {
-    SetOwnColor(control<QWidget>("Panel_Btn_Tutoial"), SettingColor(18));
-    LoadPictureSetting("Image_Arrow_Yellow", 15);
-    LoadPictureSetting("Image_HowToUse", 17);
-    SetTextColor(control<QWidget>("Label_HowToUse"), SettingColor(7));
+    SetOwnColor(control<QWidget>("Panel_Btn_Tutoial"), SettingColor(SettingRow::TutorialsBotsBackgroundColor));
+    LoadPictureSetting("Image_Arrow_Yellow", SettingRow::ArrowSelected);
+    LoadPictureSetting("Image_HowToUse", SettingRow::SelectedHowToUsePng);
+    SetTextColor(control<QWidget>("Label_HowToUse"), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 }
 
 void TMainFrm::Panel_Btn_TutoialMouseLeave(QWidget*)
@@ -85,21 +83,21 @@ void TMainFrm::Panel_Btn_TutoialMouseLeave(QWidget*)
     if (SelectedButtonName == u"Panel_Btn_Tutoial")
         return;
     control<QWidget>("Panel_Btn_Tutoial")->setAutoFillBackground(false);
-    LoadPictureSetting("Image_Arrow_Yellow", 8);
-    LoadPictureSetting("Image_HowToUse", 10);
-    SetTextColor(control<QWidget>("Label_HowToUse"), SettingColor(6));
+    LoadPictureSetting("Image_Arrow_Yellow", SettingRow::ArrowNormalPng);
+    LoadPictureSetting("Image_HowToUse", SettingRow::HowToUsePng);
+    SetTextColor(control<QWidget>("Label_HowToUse"), SettingColor(SettingRow::TutorialsBotsFontColor));
 }
 
 void TMainFrm::Image_BotContentTopMouseEnter(QWidget*)
 {
     if (TutorialsShown())
-        LoadPictureSetting("Image_BotContentTop", 32);
+        LoadPictureSetting("Image_BotContentTop", SettingRow::SelectedTutorialVideoFramePng);
 }
 
 void TMainFrm::Image_BotContentTopMouseLeave(QWidget*)
 {
     if (TutorialsShown())
-        LoadPictureSetting("Image_BotContentTop", 31);
+        LoadPictureSetting("Image_BotContentTop", SettingRow::TutorialVideoFramePng);
 }
 
 // The banner opens the first tutorial; with none listed it does nothing, since slot 1

@@ -19,7 +19,7 @@
 
 void TMainFrm::GatherIdentityAndNews()
 {
-    m_productName = Setting(40);
+    m_productName = Setting(SettingRow::ProductName);
     m_userName = GetSystemUserName();
     m_adapterFingerprint = GetMacAddress();
     RunNewsStage();
@@ -32,7 +32,7 @@ void TMainFrm::RunNewsStage()
     const QString reply = HttpPostJson(m_seams.http, NewsUrl(), NewsBody(m_productName, LanguageName));
     std::exception_ptr pictureError;
     try {
-        LoadPictureSetting("Image_News", 37);
+        LoadPictureSetting("Image_News", SettingRow::NewsNewNewsPng);
     } catch (...) {
         pictureError = std::current_exception();
     }
@@ -50,7 +50,7 @@ void TMainFrm::AnnounceNews(const QString& reply)
     if (!date)
         return;
     if (NewsIsRead(*date, ReadNewsMark(m_seams.registry, m_packageRegistryKey))) {
-        LoadPictureSetting("Image_News", 36);
+        LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
         return;
     }
     const ResourceStringRepository& strings = ResourceStrings();
@@ -64,7 +64,7 @@ void TMainFrm::Label_ReadMoreClick(QWidget* sender)
 {
     m_seams.shell.open(sender->property("Hint").toString());
     WriteNewsMark(m_seams.registry, m_seams.clock, m_packageRegistryKey);
-    LoadPictureSetting("Image_News", 36);
+    LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
 }
 
 void TMainFrm::RunCheckInStage()
@@ -105,5 +105,5 @@ void TMainFrm::ShowPackageVersion()
 int TMainFrm::ShowNotice(const NoticeTexts& texts)
 {
     const QColor textColor = control<QLabel>("Label_BotName")->palette().color(QPalette::WindowText);
-    return m_noticeFrm->ShowNotice(texts, {font(), IsPersian, SettingColor(21), textColor});
+    return m_noticeFrm->ShowNotice(texts, {font(), IsPersian, SettingColor(SettingRow::WelcomePageRightPanelBackgroundColor), textColor});
 }

@@ -130,10 +130,10 @@ class FirstActivationTest : public QObject {
         WritePackage(m_dir->path(), {"package-minor-version.txt"}, "2.3.1\r\n");
         WritePackage(m_dir->path(), {"package-major-version.txt"}, "2.3\r\n");
         WriteSupportFiles(files());
-        for (auto [row, color] : {std::pair{36, kNoNews}, {37, kNewsPlusOne}}) {
+        for (auto [row, color] : {std::pair{SettingRow::NewsNoNewsPng, kNoNews}, {SettingRow::NewsNewNewsPng, kNewsPlusOne}}) {
             QImage picture(16, 16, QImage::Format_ARGB32);
             picture.fill(color);
-            QVERIFY(picture.save(files() + DefaultSettingsRows()[row].value));
+            QVERIFY(picture.save(files() + DefaultSettingsRow(row).value));
         }
     }
 
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(FirstActivationDone);
 
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + CheckInUrl()}));
-        const QString product = window->Setting(40);
+        const QString product = window->Setting(SettingRow::ProductName);
         QCOMPARE(m_test->http.requests[0].body, NewsBody(product, "English"));
         QCOMPARE(m_test->http.requests[1].body,
                  CheckInBody(product, "English", GetSystemUserName(), GetMacAddress()));
@@ -372,7 +372,7 @@ private slots:
     // all runs again at the next activation.
     void runsOnceUnlessTheNewsStageFailed()
     {
-        const QString newsPicture = files() + DefaultSettingsRows()[37].value;
+        const QString newsPicture = files() + DefaultSettingsRow(SettingRow::NewsNewNewsPng).value;
         const QByteArray picture = ReadAll(newsPicture);
         QVERIFY(QFile::remove(newsPicture));
 
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(!FirstActivationDone);
         QCOMPARE(RequestedUrls(), QStringList{"POST " + NewsUrl()});
 
-        WritePackage(files(), {DefaultSettingsRows()[37].value}, picture);
+        WritePackage(files(), {DefaultSettingsRow(SettingRow::NewsNewNewsPng).value}, picture);
         Reactivate(*window);
         QVERIFY(FirstActivationDone);
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + NewsUrl(), "POST " + CheckInUrl()}));
