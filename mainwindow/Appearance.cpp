@@ -93,9 +93,10 @@ void TMainFrm::ApplyAppearanceSettings()
                              "ToolBar_OpenAsVideo"})
         SetTextColor(control<QWidget>(name), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 
-    control<QToolButton>("SpeedButton_Update")->setIcon(QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(SettingRow::UpdateButtonBmp))));
+    const auto bitmap = [&](SettingRow row) { return QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(row))); };
+    control<QToolButton>("SpeedButton_Update")->setIcon(bitmap(SettingRow::UpdateButtonBmp));
     LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
-    control<QToolButton>("SpeedButton_Shop")->setIcon(QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(SettingRow::ShopButtonBmp))));
+    control<QToolButton>("SpeedButton_Shop")->setIcon(bitmap(SettingRow::ShopButtonBmp));
 
     auto* bannerTop = control<QWidget>("Image_BotContentTop");
     DockLayoutOf(bannerTop->parentWidget())->setExtent(bannerTop, 240);

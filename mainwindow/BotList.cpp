@@ -92,9 +92,11 @@ void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
     const std::optional<int> row = RowNumberFromName(sender->objectName());
     if (!row)
         return;
-    SetOwnColor(control<QWidget>(RowControlName(kButtonPanel, *row)), SettingColor(SettingRow::TutorialsBotsBackgroundColor));
+    SetOwnColor(control<QWidget>(RowControlName(kButtonPanel, *row)),
+                SettingColor(SettingRow::TutorialsBotsBackgroundColor));
     LoadPictureSetting(RowControlName(kArrow, *row), SettingRow::ArrowSelected);
-    SetTextColor(control<QWidget>(RowControlName(kCaption, *row)), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
+    SetTextColor(control<QWidget>(RowControlName(kCaption, *row)),
+                 SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 }
 
 void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)

@@ -55,13 +55,15 @@ void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
         const QList<Tutorial> tutorials = ParseLinksFile(ReadFileBytes(links)).mid(0, kMaxLinkedTutorials);
         for (int slot = 1; slot <= tutorials.size(); ++slot) {
             const Tutorial& tutorial = tutorials[slot - 1];
-            FillContentSlot(slot, tutorial.caption, tutorial.target, tutorial.isPdf ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
+            FillContentSlot(slot, tutorial.caption, tutorial.target,
+                            tutorial.isPdf ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
         }
     } else {
         const QStringList items = OrderItems(files, kTutorialKinds).mid(0, kMaxFolderTutorials);
         for (int slot = 1; slot <= items.size(); ++slot) {
             const QString& item = items[slot - 1];
-            FillContentSlot(slot, BaseName(item), item, LowerExtension(item) == u".pdf" ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
+            FillContentSlot(slot, BaseName(item), item,
+                            LowerExtension(item) == u".pdf" ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
         }
     }
     LoadPictureSetting("Image_BotContentTop", SettingRow::TutorialVideoFramePng);

@@ -130,7 +130,8 @@ class FirstActivationTest : public QObject {
         WritePackage(m_dir->path(), {"package-minor-version.txt"}, "2.3.1\r\n");
         WritePackage(m_dir->path(), {"package-major-version.txt"}, "2.3\r\n");
         WriteSupportFiles(files());
-        for (auto [row, color] : {std::pair{SettingRow::NewsNoNewsPng, kNoNews}, {SettingRow::NewsNewNewsPng, kNewsPlusOne}}) {
+        for (auto [row, color] :
+             {std::pair{SettingRow::NewsNoNewsPng, kNoNews}, {SettingRow::NewsNewNewsPng, kNewsPlusOne}}) {
             QImage picture(16, 16, QImage::Format_ARGB32);
             picture.fill(color);
             QVERIFY(picture.save(files() + DefaultSettingsRow(row).value));
