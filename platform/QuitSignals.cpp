@@ -9,13 +9,25 @@
 
 namespace {
 
-// How long the window has to close after a quit signal before the process ends anyway.
-constexpr long kGraceNanoseconds = 800'000'000;
+// How long the GUI thread has to answer a quit signal, and then the window to close
+// (saving its state may wait for the per-user store's lock), before the process ends anyway.
+constexpr timespec kAnswerGrace{0, 800'000'000};
+constexpr timespec kClosingGrace{3, 0};
 
 int g_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_quitSignal = 0;
 timer_t g_graceTimer;
 bool g_haveGraceTimer = false;
+
+// Async-signal-safe.
+void ArmGraceTimer(const timespec& grace)
+{
+    if (g_haveGraceTimer) {
+        itimerspec expiry = {};
+        expiry.it_value = grace;
+        ::timer_settime(g_graceTimer, 0, &expiry, nullptr);
+    }
+}
 
 void OnSignal(int signal)
 {
@@ -23,15 +35,11 @@ void OnSignal(int signal)
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     if (g_quitSignal == 0) {
         g_quitSignal = signal;
-        if (g_haveGraceTimer) {
-            itimerspec grace = {};
-            grace.it_value.tv_nsec = kGraceNanoseconds;
-            ::timer_settime(g_graceTimer, 0, &grace, nullptr);
-        }
+        ArmGraceTimer(kAnswerGrace);
     }
 }
 
-// The GUI thread is busy and the window did not close in time: the process ends as the
+// The GUI thread is busy, or the window did not close in time: the process ends as the
 // quit signal asked, by the signal itself. Files are always written to a temporary file
 // and renamed into place, so none is left half-written.
 void OnGraceOver(int)
@@ -60,6 +68,8 @@ QuitSignals::QuitSignals(std::function<void()> onQuit) : m_onQuit(std::move(onQu
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
+        if (g_quitSignal != 0)
+            ArmGraceTimer(kClosingGrace);   // the GUI thread has answered
         m_onQuit();
     });
     sigevent expiry = {};

@@ -1,7 +1,8 @@
 // A program that takes the quit signals as the launcher does, says "ready" from its event
 // loop, and then waits there ("idle"), waits for a web request that would take half a
 // minute ("request <address>"), or keeps its GUI thread busy without ever returning to
-// the event loop ("busy"), as long work would.
+// the event loop ("busy"), as long work would. Closing takes <milliseconds> when given
+// ("idle 1500"), as saving the window's state may on a loaded machine.
 #include "platform/HttpClient.h"
 #include "platform/QuitSignals.h"
 
@@ -10,12 +11,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const QuitSignals quitSignals([] { QCoreApplication::quit(); });
     const QStringList arguments = application.arguments();
+    const QuitSignals quitSignals([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(arguments.value(2).toInt()));
+        QCoreApplication::quit();
+    });
     QTimer::singleShot(0, [&] {
         std::puts("ready");
         std::fflush(stdout);

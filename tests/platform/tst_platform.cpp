@@ -261,35 +261,39 @@ private slots:
         }
     }
 
-    // A quit signal ends the program within a second, also while its GUI thread is busy
-    // and never gets back to the event loop.
-    void quitSignalsEndTheProgramWithinASecond_data()
+    // A quit signal ends the program within seconds: while its GUI thread is busy and
+    // never gets back to the event loop, 0.8 s after the signal; once the thread has
+    // answered, closing may take its time (saving on a loaded machine), up to 3 s.
+    void quitSignalsEndTheProgramWithinSeconds_data()
     {
-        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("signal");
         QTest::addColumn<QProcess::ExitStatus>("exitStatus");
-        QTest::newRow("idle, SIGTERM") << "idle" << SIGTERM << QProcess::NormalExit;
-        QTest::newRow("busy, SIGTERM") << "busy" << SIGTERM << QProcess::CrashExit;
-        QTest::newRow("busy, SIGINT") << "busy" << SIGINT << QProcess::CrashExit;
-        QTest::newRow("waiting for a web request") << "request" << SIGTERM << QProcess::NormalExit;
+        QTest::addColumn<int>("bound");   // milliseconds, with a margin for a loaded machine
+        QTest::newRow("idle, SIGTERM") << QStringList{"idle"} << SIGTERM << QProcess::NormalExit << 2000;
+        QTest::newRow("busy, SIGTERM") << QStringList{"busy"} << SIGTERM << QProcess::CrashExit << 2000;
+        QTest::newRow("busy, SIGINT") << QStringList{"busy"} << SIGINT << QProcess::CrashExit << 2000;
+        QTest::newRow("waiting for a web request") << QStringList{"request"} << SIGTERM << QProcess::NormalExit << 2000;
+        QTest::newRow("closing for 1.5 s") << QStringList{"idle", "1500"} << SIGTERM << QProcess::NormalExit << 3000;
+        QTest::newRow("closing for ever") << QStringList{"idle", "60000"} << SIGTERM << QProcess::CrashExit << 4500;
     }
 
-    void quitSignalsEndTheProgramWithinASecond()
+    void quitSignalsEndTheProgramWithinSeconds()
     {
-        QFETCH(QString, state);
+        QFETCH(QStringList, arguments);
         QFETCH(int, signal);
         QFETCH(QProcess::ExitStatus, exitStatus);
+        QFETCH(int, bound);
         // A site that never answers.
         const RawHttpServer site([](RawHttpServer::Connection& c) { c.pause(std::chrono::minutes(1)); });
         QProcess program;
-        program.start(QUIT_FIXTURE, {state, site.url()});
+        program.start(QUIT_FIXTURE, arguments.value(0) == u"request" ? QStringList{"request", site.url()} : arguments);
         QVERIFY(program.waitForReadyRead(10000));
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(program.processId()), signal);
-        QVERIFY(program.waitForFinished(5000));
-        // 0.8 s of grace, and a margin for a loaded machine.
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(program.waitForFinished(10000));
+        QVERIFY2(clock.elapsed() < bound, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(program.exitStatus(), exitStatus);
         QCOMPARE(program.exitCode(), exitStatus == QProcess::NormalExit ? 0 : signal);
     }
