@@ -114,7 +114,7 @@ void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
     const QStringList files = ListFiles(folder);
     if (const QString usage = FindUsageFile(files); !usage.isEmpty()) {
         HelpUrl = HelpUrlFromUsage(ReadFileBytes(usage), kKnowledgeBase);
-        const bool accountBot = folder.contains(u"_Account") || folder.contains(u"_\u0627\u06A9\u0627\u0646\u062A");
+        const bool accountBot = folder.contains(u"_Account") || folder.contains(u"_اکانت");
         if (!accountBot)
             ShowUsageHint();
     }

@@ -6,21 +6,21 @@ namespace {
 
 const QStringList kBotsFolderNames = {
     QStringLiteral("Bots"),
-    QStringLiteral("\u0631\u0628\u0627\u062A \u0647\u0627"),
-    QStringLiteral("\u0631\u0628\u0627\u062A\u200C\u0647\u0627"),
+    QStringLiteral("ربات ها"),
+    QStringLiteral("ربات\u200Cها"),
 };
 
 // Unlike the bots folder, the Persian tutorials names are tried first.
 const QStringList kTutorialsFolderNames = {
-    QStringLiteral("\u0622\u0645\u0648\u0632\u0634 \u0647\u0627"),
-    QStringLiteral("\u0622\u0645\u0648\u0632\u0634\u200C\u0647\u0627"),
+    QStringLiteral("آموزش ها"),
+    QStringLiteral("آموزش\u200Cها"),
     QStringLiteral("Tutorials"),
 };
 
 const QString kSupportFolder = QStringLiteral("3rd-party files");
 const QString kSupportFilesPath = QStringLiteral("3rd-party files/Lumora Files/");
 const QString kAccountMarker = QStringLiteral("_Account");
-const QString kPersianAccountMarker = QStringLiteral("_\u0627\u06A9\u0627\u0646\u062A");
+const QString kPersianAccountMarker = QStringLiteral("_اکانت");
 
 // Containment that never matches an empty needle.
 bool ContainsIgnoringCase(const QString& text, const QString& needle)

@@ -171,24 +171,14 @@ std::vector<ControlDesign> BuildControls()
     const QMargins three{3, 3, 3, 3};
     c.push_back({.name = "Label_Settings_Title", .kind = Label, .parent = "Page_Settings", .dock = Top,
                  .extent = 21, .margins = three, .flags = AlignRight | TahomaBold8,
-                 .text = "\u062A\u0646\u0638\u06CC\u0645\u0627\u062A \u0631\u0646\u06AF \u0648 "
-                         "\u062A\u0635\u0627\u0648\u06CC\u0631 \u0645\u0648\u0631\u062F \u0646\u06CC\u0627\u0632 "
-                         "\u0628\u0631\u0646\u0627\u0645\u0647"});
+                 .text = "تنظیمات رنگ و تصاویر مورد نیاز برنامه"});
     c.push_back({.name = "Label_Settings_Images", .kind = Label, .parent = "Page_Settings", .dock = Top,
                  .extent = 21, .margins = three, .flags = RightToLeft,
-                 .text = "\u0628\u0631\u0627\u06CC \u0645\u0639\u0631\u0641\u06CC \u0641\u0627\u06CC\u0644\u060C "
-                         "\u0627\u0628\u062A\u062F\u0627 \u0641\u0627\u06CC\u0644 \u0631\u0627 \u062F\u0631 "
-                         "\u067E\u0648\u0634\u0647 Lumora Files \u06A9\u0647 \u062E\u0648\u062F\u0634 \u062F\u0631 "
-                         "\u067E\u0648\u0634\u06C0 3rd-party files \u0642\u0631\u0627\u0631 \u062F\u0627\u0631\u062F "
-                         "\u06A9\u067E\u06CC \u06A9\u0646\u06CC\u062F \u0648 *\u0641\u0642\u0637* \u0646\u0627\u0645 "
-                         "\u0641\u0627\u06CC\u0644 \u0631\u0627 \u062F\u0631 \u062A\u0646\u0638\u06CC\u0645\u0627\u062A "
-                         "\u0632\u06CC\u0631 \u0628\u0646\u0648\u06CC\u0633\u06CC\u062F."});
+                 .text = "برای معرفی فایل، ابتدا فایل را در پوشه Lumora Files که خودش در پوشۀ 3rd-party "
+                         "files قرار دارد کپی کنید و *فقط* نام فایل را در تنظیمات زیر بنویسید."});
     c.push_back({.name = "Label_Settings_Color", .kind = Label, .parent = "Page_Settings", .dock = Top,
                  .extent = 21, .margins = three, .flags = RightToLeft,
-                 .text = "\u0628\u0631\u0627\u06CC \u062F\u0631\u062C \u06A9\u062F \u0631\u0646\u06AF\u060C "
-                         "\u0627\u0632 \u0645\u062F\u0644 \u0647\u06AF\u0632\u0627\u0646 \u062F\u0631 "
-                         "\u0628\u0631\u0646\u0627\u0645\u0647 \u0641\u062A\u0648\u0634\u0627\u067E "
-                         "\u06A9\u0645\u06A9 \u0628\u06AF\u06CC\u0631\u06CC\u062F."});
+                 .text = "برای درج کد رنگ، از مدل هگزان در برنامه فتوشاپ کمک بگیرید."});
     c.push_back({.name = "ValueListEditor_Settings", .kind = ValueList, .parent = "Page_Settings", .dock = Fill,
                  .margins = three, .flags = TahomaBold8});
     return c;

@@ -107,7 +107,7 @@ private slots:
     {
         InitDebugLog({"Lumora", "-Debug"}, launcher());
         QCOMPARE(DebugLogFile, root() + "Debug-0.log");
-        const QString persian = QStringLiteral("g_OtherFolders0=/p/\u0631\u0628\u0627\u062A \u0647\u0627/x");
+        const QString persian = QStringLiteral("g_OtherFolders0=/p/ربات ها/x");
         WriteDebugLog(QStringLiteral("Start Main Form OnCreate"));
         WriteDebugLog(QString());
         WriteDebugLog(persian);

@@ -13,7 +13,7 @@
 namespace {
 
 // A Persian word; in windows-1256 its bytes are D1 C8 C7 CA.
-const QString kPersianWord = QStringLiteral("\u0631\u0628\u0627\u062A");
+const QString kPersianWord = QStringLiteral("ربات");
 
 struct RecordingListener final : LocalizerListener {
     int told = 0;

@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("CR only") << QByteArray("a=1\rb=2\r") << QStringList{"a", "b"} << QStringList{"1", "2"};
         QTest::newRow("line without =") << QByteArray("save.png") << QStringList{""} << QStringList{"save.png"};
         QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBFk=\xD9\x85") << QStringList{"k"}
-                                   << QStringList{QStringLiteral("\u0645")};
+                                   << QStringList{QStringLiteral("م")};
         QTest::newRow("UTF-16 LE BOM") << QByteArray("\xFF\xFEk\0=\0v\0", 8) << QStringList{"k"} << QStringList{"v"};
         QTest::newRow("ANSI") << QByteArray("k=caf\xE9") << QStringList{"k"} << QStringList{QStringLiteral("caf\u00E9")};
     }
@@ -235,7 +235,7 @@ private slots:
 
     void persianComesFromAHexadecimalLanguageId()
     {
-        const QString persianName = QStringLiteral("\u0631\u0628\u0627\u062A");
+        const QString persianName = QStringLiteral("ربات");
         const auto window = openWindowInLanguage(
             "[Language]\r\nLanguageId=0x429\r\nLanguageName=Persian\r\n",
             "\xEF\xBB\xBF[1033]\r\nBotName=\"English\"\r\n[1065]\r\nBotName=\"" + persianName.toUtf8() + "\"\r\n");

@@ -9,10 +9,10 @@
 
 namespace {
 
-const QString kPersianBots = QStringLiteral("\u0631\u0628\u0627\u062A \u0647\u0627");
-const QString kPersianBotsJoined = QStringLiteral("\u0631\u0628\u0627\u062A\u200C\u0647\u0627");
-const QString kPersianTutorials = QStringLiteral("\u0622\u0645\u0648\u0632\u0634 \u0647\u0627");
-const QString kPersianAccount = QStringLiteral("_\u0627\u06A9\u0627\u0646\u062A");
+const QString kPersianBots = QStringLiteral("ربات ها");
+const QString kPersianBotsJoined = QStringLiteral("ربات\u200Cها");
+const QString kPersianTutorials = QStringLiteral("آموزش ها");
+const QString kPersianAccount = QStringLiteral("_اکانت");
 
 QStringList Names(const QStringList& paths)
 {
