@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
     RegistryStore registry;
     CurlHttpClient http;
     SystemClock clock;
+    SystemIdentity identity;
     int exitCode = 0;
     {
         // Installed before the window is made. A signal that comes while it is being made
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
             quitWhileCreating = true;
             QApplication::exit();
         });
-        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock}, executablePath);
+        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock, identity}, executablePath);
         if (!quitWhileCreating) {
             mainFrm->show();
             // A window manager activates a new window; without one (a kiosk, a virtual

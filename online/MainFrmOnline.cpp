@@ -20,8 +20,9 @@
 void TMainFrm::GatherIdentityAndNews()
 {
     m_productName = Setting(SettingRow::ProductName);
-    m_userName = GetSystemUserName();
-    m_adapterFingerprint = GetMacAddress();
+    const QByteArray logOnName = m_seams.identity.logOnName();
+    m_userName = UserNameFromSystem(logOnName.isNull() ? nullptr : logOnName.constData());
+    m_adapterFingerprint = MacFingerprint(m_seams.identity.adapterAddresses());
     RunNewsStage();
 }
 

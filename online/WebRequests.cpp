@@ -3,11 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/TextFile.h"
 
-#include <QNetworkInterface>
 #include <QStringDecoder>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -72,25 +68,9 @@ QString MacFingerprint(const QStringList& hardwareAddresses)
     return {};
 }
 
-QString GetMacAddress()
-{
-    QStringList addresses;
-    for (const QNetworkInterface& adapter : QNetworkInterface::allInterfaces()) {
-        if (!adapter.flags().testFlag(QNetworkInterface::IsLoopBack))
-            addresses.append(adapter.hardwareAddress());
-    }
-    return MacFingerprint(addresses);
-}
-
 QString UserNameFromSystem(const char* logOnName)
 {
     if (!logOnName || std::strlen(logOnName) > kMaxUserNameLength)
         return {};
     return DecodeText(QByteArray(logOnName));
-}
-
-QString GetSystemUserName()
-{
-    const passwd* entry = getpwuid(geteuid());
-    return UserNameFromSystem(entry ? entry->pw_name : nullptr);
 }

@@ -24,13 +24,7 @@ QString HttpGetText(HttpClient& http, const QString& url);
 // address shorter than four bytes counts as padded with zero bytes.
 QString MacFingerprint(const QStringList& hardwareAddresses);
 
-// The fingerprint of this machine's adapters, loopback excluded.
-QString GetMacAddress();
-
 // The user's log-on name from the system's 8-bit name: UTF-8 when valid, otherwise
 // Windows-1252. Empty when there is none or it is longer than 256 bytes, the most a
 // user name may have on Windows.
 QString UserNameFromSystem(const char* logOnName);
-
-// The effective user's log-on name; empty when the system does not tell it.
-QString GetSystemUserName();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClientIdentity.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
@@ -14,4 +15,5 @@ struct Seams {
     RegistryStore& registry;
     HttpClient& http;
     Clock& clock;
+    ClientIdentity& identity;
 };

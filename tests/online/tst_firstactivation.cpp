@@ -198,7 +198,7 @@ private slots:
         const QString product = window->Setting(SettingRow::ProductName);
         QCOMPARE(m_test->http.requests[0].body, NewsBody(product, "English"));
         QCOMPARE(m_test->http.requests[1].body,
-                 CheckInBody(product, "English", GetSystemUserName(), GetMacAddress()));
+                 CheckInBody(product, "English", "tester", "3C2B1A00"));
         for (const auto& request : m_test->http.requests) {
             QCOMPARE(request.timeout, 6s);
             QCOMPARE(request.headers, (HttpHeaders{{"Accept", "*/*"}, {"Content-Type", "application/json"}}));
@@ -433,7 +433,8 @@ private slots:
         server.answer(NewsUrl().remove(0, qstrlen(kSiteRoot)).toUtf8(), {.body = "\"\"", .delay = 800ms});
         LoopbackSite site(server);
         WriteSupportFiles(files());
-        TMainFrm window({m_test->shell, m_test->boxes, m_test->registry, site, m_test->clock}, root() + "Lumora");
+        TMainFrm window({m_test->shell, m_test->boxes, m_test->registry, site, m_test->clock, m_test->identity},
+                        root() + "Lumora");
         auto* row = window.findChild<QWidget*>("Label_BotName_Bot1");
         QCOMPARE(row->property("text").toString(), QStringLiteral("Alpha"));
         PaintCounter painted(row);

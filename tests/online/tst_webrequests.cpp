@@ -1,4 +1,5 @@
 #include "online/WebRequests.h"
+#include "platform/ClientIdentity.h"
 #include "platform/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PaintCounter.h"
@@ -374,7 +375,7 @@ void TestWebRequests::macFingerprint()
 
 void TestWebRequests::thisMachinesFingerprint()
 {
-    const QString fingerprint = GetMacAddress();
+    const QString fingerprint = MacFingerprint(SystemIdentity().adapterAddresses());
     QVERIFY2(fingerprint.isEmpty()
                  || QRegularExpression(u"^[0-9A-F]{8}$"_qs).match(fingerprint).hasMatch(),
              qPrintable(fingerprint));
