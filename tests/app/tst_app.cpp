@@ -6,11 +6,11 @@
 #include "platform/LumoraError.h"
 #include "platform/RegistryStore.h"
 #include "support/FixturePackage.h"
+#include "support/FixtureWindow.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -37,14 +37,10 @@ QStringList LogMessages(const QString& path)
 
 } // namespace
 
-class AppTest : public QObject {
+class AppTest : public QObject, protected WindowTestCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    TestSeams m_test;
-
-    QString root() const { return m_dir->path() + '/'; }
     QString launcher() const { return root() + "Lumora"; }
 
 private slots:
@@ -52,12 +48,9 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_test.boxes.shown.clear();
+        startWindowTest();
         DebugEnabled = false;
         FinalizeDebugLog();
-        FinalizeMainFrmUnitState();
     }
 
     void cleanup()
@@ -194,9 +187,9 @@ private slots:
                                      "Bots/Videos/intro.mp4"});
         WriteSupportFiles(root() + "Bots/3rd-party files/Lumora Files");
         InitDebugLog({"Lumora", "-Debug"}, launcher());
-        TMainFrm window(m_test.seams(), launcher());
+        TMainFrm window(m_test->seams(), launcher());
 
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora"));
         QCOMPARE(AppFolder, root());
         QCOMPARE(BotsFolder, root() + "Bots");
@@ -236,11 +229,11 @@ private slots:
         // No package beside the executable: the settings file is looked for by its bare
         // name, which the current folder does not hold.
         InitDebugLog({"Lumora", "-Debug"}, launcher());
-        TMainFrm window(m_test.seams(), launcher());
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QCOMPARE(m_test.boxes.shown[0].icon, MessageIcon::Error);
-        QVERIFY2(m_test.boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
-                 qPrintable(m_test.boxes.shown[0].text));
+        TMainFrm window(m_test->seams(), launcher());
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown[0].icon, MessageIcon::Error);
+        QVERIFY2(m_test->boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
+                 qPrintable(m_test->boxes.shown[0].text));
         QVERIFY(AppFolder.isEmpty());
         QCOMPARE(LogMessages(DebugLogFile), QStringList{"Start Main Form OnCreate"});
     }
@@ -250,9 +243,9 @@ private slots:
         WritePackage(m_dir->path(), {"Bots/A/a.zbs"});
         InitDebugLog({"Lumora", "-Debug"}, launcher());
         QVERIFY(QFile::remove(DebugLogFile));
-        TMainFrm window(m_test.seams(), launcher());
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QVERIFY(m_test.boxes.shown[0].text.contains(DebugLogFile));
+        TMainFrm window(m_test->seams(), launcher());
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QVERIFY(m_test->boxes.shown[0].text.contains(DebugLogFile));
         QVERIFY(BotsFolder.isEmpty());
         QVERIFY(g_OtherFolders.isEmpty());
     }
@@ -261,7 +254,7 @@ private slots:
     {
         WritePackage(m_dir->path(), {"Bots/"});
         QVERIFY(QFile::link(QStringLiteral(VERSION_FIXTURE), launcher()));
-        TMainFrm window(m_test.seams(), launcher());
+        TMainFrm window(m_test->seams(), launcher());
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora 2.1.0.7"));
         QCOMPARE(GetFileVersionString("/bin/true"), QString());
     }
@@ -269,7 +262,7 @@ private slots:
     void closingHidesTheWindowAndIsNeverRefused()
     {
         WritePackage(m_dir->path(), {"Bots/"});
-        TMainFrm window(m_test.seams(), launcher());
+        TMainFrm window(m_test->seams(), launcher());
         window.show();
         QVERIFY(window.isVisible());
         QVERIFY(window.close());

@@ -36,15 +36,10 @@ QColor PixelAt(QWidget* widget, QPoint point)
 
 } // namespace
 
-class AppearanceTest : public QObject {
+class AppearanceTest : public QObject, protected WindowTestCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    TestSeams m_test;
-
-    QString files() const { return SupportFolder(m_dir->path()); }
-
     // A package with complete support files, then `settings` (when given) as its settings file.
     std::unique_ptr<TMainFrm> openWindow(const QByteArray& settings = {})
     {
@@ -52,7 +47,7 @@ private:
         WriteSupportFiles(files());
         if (!settings.isNull())
             WritePackage(files(), {"Custom-Settings.ini"}, settings);
-        return OpenWindow(m_dir->path(), m_test);
+        return OpenWindow(m_dir->path(), *m_test);
     }
 
     // A package whose language files are `languageSettings` and `translations`.
@@ -65,7 +60,7 @@ private:
         WritePackage(files(), {"Translations.ini"}, translations);
         QFile::copy(QStringLiteral(FONT_EN), files() + "font-en-lang.ttf");
         QFile::copy(QStringLiteral(FONT_FA), files() + "font-fa-lang.ttf");
-        return OpenWindow(m_dir->path(), m_test);
+        return OpenWindow(m_dir->path(), *m_test);
     }
 
     // The default settings file with row `row` replaced by `line`.
@@ -83,9 +78,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_test.boxes.shown.clear();
-        FinalizeMainFrmUnitState();
+        startWindowTest();
     }
 
     void convertsColours_data()
@@ -178,7 +171,7 @@ private slots:
     void windowTakesThePackagesColours()
     {
         const auto window = openWindow();
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         auto* sideBar = window->findChild<QWidget*>("Panel_SideBar");
         auto* pageArea = window->findChild<QWidget*>("Panel_Main");
         QCOMPARE(sideBar->width(), 300);
@@ -209,8 +202,8 @@ private slots:
         QByteArray thirtyLines = SettingsWith(20, "20.Left-Panel-Background-Color=00ff00");
         thirtyLines = thirtyLines.split('\n').mid(0, 30).join('\n');
         const auto window = openWindow(thirtyLines);
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QCOMPARE(m_test.boxes.shown[0].text, QStringLiteral("List index out of bounds (35)"));
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown[0].text, QStringLiteral("List index out of bounds (35)"));
         // Applied before the failure: the side bar's colour.
         QCOMPARE(PixelAt(window->findChild<QWidget*>("Panel_SideBar"), {150, 300}), QColor(0, 0xFF, 0));
         QVERIFY(g_OtherFolders.isEmpty());
@@ -219,8 +212,8 @@ private slots:
     void anEmptyPictureValueStopsTheStep()
     {
         const auto window = openWindow(SettingsWith(14, "14.Product-Logo-PNG="));
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QCOMPARE(m_test.boxes.shown[0].text, QStringLiteral("Unknown picture file extension (.)"));
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown[0].text, QStringLiteral("Unknown picture file extension (.)"));
         QVERIFY(window->findChild<QLabel*>("Image_BotLogo")->pixmap().isNull());
     }
 
@@ -239,7 +232,7 @@ private slots:
         const auto window = openWindowInLanguage(
             "[Language]\r\nLanguageId=0x429\r\nLanguageName=Persian\r\n",
             "\xEF\xBB\xBF[1033]\r\nBotName=\"English\"\r\n[1065]\r\nBotName=\"" + persianName.toUtf8() + "\"\r\n");
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         QVERIFY(IsPersian);
         QCOMPARE(LanguageName, QStringLiteral("Persian"));
         QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), persianName);
@@ -258,7 +251,7 @@ private slots:
         const auto window = openWindowInLanguage(
             "[Other]\r\nLanguageId=1065\r\n",
             "[1033]\r\nBotName=\"Line one \\nLine two\"\r\nCheckUpdate=\"Update\"\r\n");
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         QVERIFY(!IsPersian);
         QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), QStringLiteral("Line one\r\nLine two"));
         QCOMPARE(window->findChild<QToolButton*>("SpeedButton_Update")->text(), QStringLiteral("Update"));
@@ -275,9 +268,9 @@ private slots:
         QTemporaryDir logDir;
         InitDebugLog({"Lumora", "-Debug"}, logDir.filePath("Lumora"));
         {
-            TMainFrm window(m_test.seams(), m_dir->path() + "/Lumora");
-            QCOMPARE(m_test.boxes.shown.size(), 1);
-            QVERIFY(m_test.boxes.shown[0].text.startsWith("Cannot open file \"" + files() + "Translations.ini\". "));
+            TMainFrm window(m_test->seams(), m_dir->path() + "/Lumora");
+            QCOMPARE(m_test->boxes.shown.size(), 1);
+            QVERIFY(m_test->boxes.shown[0].text.startsWith("Cannot open file \"" + files() + "Translations.ini\". "));
         }
         const QList<QByteArray> log = ReadAll(DebugLogFile).split('\n');
         DebugEnabled = false;
@@ -293,33 +286,33 @@ private slots:
         QCOMPARE(window->findChild<QWidget*>("Label_ReadMore")->property("Hint").toString(),
                  QString::fromLatin1(kSiteRoot));
         window->findChild<QToolButton*>("SpeedButton_Shop")->click();
-        QCOMPARE(m_test.shell.opened, QStringList{"https://shop.example/buy?from=ui&x=1"});
+        QCOMPARE(m_test->shell.opened, QStringList{"https://shop.example/buy?from=ui&x=1"});
     }
 
     void windowGeometryIsKeptPerInstallation()
     {
         const QString key = PackageRegistryKey(QStringLiteral("Fixture Bots"), m_dir->path() + '/');
-        QVERIFY(m_test.registry.createKey(key + "\\Settings"));
-        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Top", 40);
-        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Left", 30);
-        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Height", 600);
-        m_test.registry.writeInteger(key + "\\Settings", "MainForm_Width", 900);
+        QVERIFY(m_test->registry.createKey(key + "\\Settings"));
+        m_test->registry.writeInteger(key + "\\Settings", "MainForm_Top", 40);
+        m_test->registry.writeInteger(key + "\\Settings", "MainForm_Left", 30);
+        m_test->registry.writeInteger(key + "\\Settings", "MainForm_Height", 600);
+        m_test->registry.writeInteger(key + "\\Settings", "MainForm_Width", 900);
         {
             const auto window = openWindow();
             QCOMPARE(window->frameGeometry(), QRect(30, 40, 900, 600));
             window->move(50, 60);
         }
-        QCOMPARE(m_test.registry.readInteger(key + "\\Settings", "MainForm_Left"), 50);
-        QCOMPARE(m_test.registry.readInteger(key + "\\Settings", "MainForm_Top"), 60);
+        QCOMPARE(m_test->registry.readInteger(key + "\\Settings", "MainForm_Left"), 50);
+        QCOMPARE(m_test->registry.readInteger(key + "\\Settings", "MainForm_Top"), 60);
     }
 
     void aGeometryOffEveryScreenComesBack()
     {
         const QString key = PackageRegistryKey(QStringLiteral("Fixture Bots"), m_dir->path() + '/');
-        QVERIFY(m_test.registry.createKey(key + "\\Settings"));
+        QVERIFY(m_test->registry.createKey(key + "\\Settings"));
         for (auto [name, value] : {std::pair{"MainForm_Top", 50000}, {"MainForm_Left", -40000},
                                    {"MainForm_Height", 600}, {"MainForm_Width", 900}})
-            m_test.registry.writeInteger(key + "\\Settings", name, value);
+            m_test->registry.writeInteger(key + "\\Settings", name, value);
         const auto window = openWindow();
         QVERIFY(window->screen()->availableGeometry().intersects(window->frameGeometry()));
     }

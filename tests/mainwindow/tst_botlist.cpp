@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -30,13 +29,10 @@ void Send(QWidget* widget, QEvent::Type type)
 
 } // namespace
 
-class BotListTest : public QObject {
+class BotListTest : public QObject, protected WindowTestCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    TestSeams m_test;
-
     // Shown rows' captions, in row order.
     static QStringList ShownCaptions(TMainFrm& window)
     {
@@ -53,8 +49,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        FinalizeMainFrmUnitState();
+        startWindowTest();
     }
 
     void findsTheRowFromAControlsName_data()
@@ -78,8 +73,8 @@ private slots:
     void noBotsLeaveEveryRowHidden()
     {
         WritePackage(m_dir->path(), {"Bots/Notes/readme.txt"});
-        const auto window = OpenWindow(m_dir->path(), m_test);
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         QVERIFY(ShownCaptions(*window).isEmpty());
         QVERIFY(window->findChild<QWidget*>("Panel_Bot50"));
     }
@@ -90,7 +85,7 @@ private slots:
         for (int bot = 1; bot <= 51; ++bot)
             entries.append(QStringLiteral("Bots/Bot %1/run.zbs").arg(bot));
         WritePackage(m_dir->path(), entries);
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
 
         QStringList expected;
         for (const QString& folder : g_OtherFolders.mid(0, kBotRowCount))
@@ -106,14 +101,14 @@ private slots:
     void theBotsFolderIsCaptionedWithItsScript()
     {
         WritePackage(m_dir->path(), {"Bots/Daily.Report.zbs"});
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         QCOMPARE(ShownCaptions(*window), QStringList{"Daily.Report"});
     }
 
     void rowsLightUpUnderTheMouse()
     {
         WritePackage(m_dir->path(), {"Bots/A/a.zbs", "Bots/B/b.zbs"});
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         auto* caption = window->findChild<QLabel*>("Label_BotName_Bot2");
         auto* arrow = window->findChild<QLabel*>("Image_Arrow_Bot2");
         auto* button = window->findChild<QWidget*>("Panel_Btn_Bot2");
@@ -145,7 +140,7 @@ private slots:
         for (int bot = 1; bot <= 20; ++bot)
             entries.append(QStringLiteral("Bots/Bot %1/run.zbs").arg(bot));
         WritePackage(m_dir->path(), entries);
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         auto* list = window->findChild<QScrollArea*>("ScrollBox_Bots");
         QVERIFY(list->verticalScrollBar()->maximum() > 0);
         const QPoint inside(10, 10);

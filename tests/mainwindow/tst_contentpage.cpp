@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -57,15 +56,10 @@ void WritePdf(const QString& path)
 
 } // namespace
 
-class ContentPageTest : public QObject {
+class ContentPageTest : public QObject, protected WindowTestCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    TestSeams m_test;
-
-    QString root() const { return m_dir->path() + '/'; }
-
     // Captions of the shown slots, in slot order.
     static QStringList ShownSlots(TMainFrm& window)
     {
@@ -110,7 +104,7 @@ private:
     {
         WritePackage(m_dir->path(), {"Bots/Sheets/run.zbs"});
         WriteWorkbook(root() + "Bots/Sheets/Data.xlsx", "1");
-        window = OpenWindow(m_dir->path(), m_test);
+        window = OpenWindow(m_dir->path(), *m_test);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         ClickBot(*window, "Sheets");
@@ -122,11 +116,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_test.shell.opened.clear();
-        m_test.shell.runs.clear();
-        m_test.boxes.shown.clear();
-        FinalizeMainFrmUnitState();
+        startWindowTest();
     }
 
     void ordersItemsByKind()
@@ -227,7 +217,7 @@ private slots:
                                  "w2.xlsx", "g3.pdf", "g4.pdf", "v4.mp4", "w3.xlsx", "notes.doc"})
             entries.append(QStringLiteral("Bots/Twelve/") + name);
         WritePackage(m_dir->path(), entries);
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         ClickBot(*window, "Twelve");
 
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Botz"));
@@ -243,17 +233,17 @@ private slots:
     {
         WritePackage(m_dir->path(), {"Bots/Daily.zbs", "Bots/Daily Engine.exe", "Bots/Runner.exe",
                                      "Bots/Other Bot/other.zbs"});
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         ClickBot(*window, "Daily");
         ClickSlot(*window, "Daily");
         ClickBot(*window, "Other Bot");
         ClickSlot(*window, "other");
 
-        QCOMPARE(m_test.shell.runs.size(), 2);
-        QCOMPARE(m_test.shell.runs[0].program, root() + "Bots/Daily Engine.exe");
-        QCOMPARE(m_test.shell.runs[0].arguments, QStringList({"-zbsFile", root() + "Bots/Daily.zbs"}));
-        QCOMPARE(m_test.shell.runs[1].program, root() + "Bots/Runner.exe");
-        QCOMPARE(m_test.shell.runs[1].arguments, QStringList({"-zbsFile", root() + "Bots/Other Bot/other.zbs"}));
+        QCOMPARE(m_test->shell.runs.size(), 2);
+        QCOMPARE(m_test->shell.runs[0].program, root() + "Bots/Daily Engine.exe");
+        QCOMPARE(m_test->shell.runs[0].arguments, QStringList({"-zbsFile", root() + "Bots/Daily.zbs"}));
+        QCOMPARE(m_test->shell.runs[1].program, root() + "Bots/Runner.exe");
+        QCOMPARE(m_test->shell.runs[1].arguments, QStringList({"-zbsFile", root() + "Bots/Other Bot/other.zbs"}));
     }
 
     // With a script in the bots folder and an account bot, each row still shows its own
@@ -261,7 +251,7 @@ private slots:
     void eachRowShowsItsOwnFolder()
     {
         WritePackage(m_dir->path(), {"Bots/Daily.zbs", "Bots/Shop_Account/login.zbs"});
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         ClickBot(*window, "Shop_Account");
         QCOMPARE(ShownSlots(*window), QStringList{"login"});
         ClickBot(*window, "Daily");
@@ -273,14 +263,14 @@ private slots:
         WritePackage(m_dir->path(), {"Bots/Helped/run.zbs", "Bots/Plain/run.zbs", "Bots/Shop_Account/run.zbs"});
         WritePackage(m_dir->path(), {"Bots/Helped/Usage.txt"}, "https://x.example/helped");
         WritePackage(m_dir->path(), {"Bots/Shop_Account/Usage.txt"}, "https://x.example/account");
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         auto* help = window->findChild<QWidget*>("Panel_HelpButton");
 
         ClickBot(*window, "Helped");
         QCOMPARE(HelpUrl, QStringLiteral("https://x.example/helped?from=ui"));
         QCOMPARE(help->height(), 40);
         Click(window->findChild<QWidget*>("BitBtn_BotHelp"));
-        QCOMPARE(m_test.shell.opened, QStringList{"https://x.example/helped?from=ui"});
+        QCOMPARE(m_test->shell.opened, QStringList{"https://x.example/helped?from=ui"});
 
         ClickBot(*window, "Plain");
         QCOMPARE(help->height(), 1);
@@ -293,15 +283,15 @@ private slots:
     {
         WritePackage(m_dir->path(), {"Bots/Guided/run.zbs", "Bots/Guided/intro.mp4"});
         WritePdf(root() + "Bots/Guided/Setup.Guide.pdf");
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         ClickBot(*window, "Guided");
 
         ClickSlot(*window, "intro");
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Botz"));
-        QCOMPARE(m_test.shell.opened, QStringList{root() + "Bots/Guided/intro.mp4"});
+        QCOMPARE(m_test->shell.opened, QStringList{root() + "Bots/Guided/intro.mp4"});
 
         ClickSlot(*window, "Setup.Guide");
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_PDF"));
         QCOMPARE(window->findChild<QLabel*>("Label_PDFName")->text(), QStringLiteral("Setup.Guide"));
         Click(window->findChild<QWidget*>("ToolButton_BackPDF"));
@@ -324,15 +314,15 @@ private slots:
         QVERIFY(SpreadsheetModified);
         Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
         QVERIFY(SpreadsheetModified);
-        m_test.boxes.answers.enqueue(MessageButton::Cancel);
+        m_test->boxes.answers.enqueue(MessageButton::Cancel);
         Click(window->findChild<QWidget*>("ToolButton_BackExcel"));
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QCOMPARE(m_test.boxes.shown[0].caption, QStringLiteral("Confirm"));
-        QCOMPARE(m_test.boxes.shown[0].text, QStringLiteral("Want to save your changes to 'Data.xlsx'"));
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(m_test->boxes.shown[0].text, QStringLiteral("Want to save your changes to 'Data.xlsx'"));
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Excelz"));
 
         EditFirstCell(sheet, "9");
-        m_test.boxes.answers.enqueue(MessageButton::No);
+        m_test->boxes.answers.enqueue(MessageButton::No);
         // The spreadsheet window is modal: a timer looks at it and closes it.
         QString shownInWindow;
         QTimer closer;
@@ -360,20 +350,20 @@ private slots:
         auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
         EditFirstCell(sheet, "=A1+1");
         QCOMPARE(sheet->workbook().displayText(0, 0, 0), QStringLiteral("0"));
-        QCOMPARE(m_test.boxes.shown.size(), 0);
+        QCOMPARE(m_test->boxes.shown.size(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QCOMPARE(m_test.boxes.shown[0].caption, QStringLiteral("Circular reference"));
-        QCOMPARE(m_test.boxes.shown[0].text,
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown[0].caption, QStringLiteral("Circular reference"));
+        QCOMPARE(m_test->boxes.shown[0].text,
                  QStringLiteral("The formula in Sheet1!A1 refers to its own value, directly or through other "
                                 "cells. Such cells show 0 until the circle is broken."));
-        QCOMPARE(m_test.boxes.shown[0].icon, MessageIcon::Warning);
+        QCOMPARE(m_test->boxes.shown[0].icon, MessageIcon::Warning);
 
-        TExcelFrm excel(m_test.boxes);
+        TExcelFrm excel(m_test->boxes);
         excel.sheet()->workbook().setCellInput(0, 1, 0, QStringLiteral("=SUM(A:A)"));
         QCoreApplication::processEvents();
-        QCOMPARE(m_test.boxes.shown.size(), 2);
-        QVERIFY(m_test.boxes.shown[1].text.startsWith(QStringLiteral("The formula in Sheet1!A2 ")));
+        QCOMPARE(m_test->boxes.shown.size(), 2);
+        QVERIFY(m_test->boxes.shown[1].text.startsWith(QStringLiteral("The formula in Sheet1!A2 ")));
     }
 
     void tutorialsComeFromTheLinksFile()
@@ -383,27 +373,27 @@ private slots:
             links += QStringLiteral("Video %1\r\nhttps://x.example/%1\r\n").arg(tutorial).toUtf8();
         WritePackage(m_dir->path(), {"Bots/A/a.zbs", "Tutorials/intro.mp4"});
         WritePackage(m_dir->path(), {"Tutorials/Links.TXT"}, links);
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         Click(window->findChild<QWidget*>("Label_HowToUse"));
 
         QCOMPARE(ShownSlots(*window).size(), 8);
         QCOMPARE(ShownSlots(*window).first(), QStringLiteral("Video 1"));
         QCOMPARE(SelectedButtonName, QStringLiteral("Panel_Btn_Tutoial"));
         Click(window->findChild<QWidget*>("Image_BotContentTop"));
-        QCOMPARE(m_test.shell.opened, QStringList{"https://x.example/1"});
+        QCOMPARE(m_test->shell.opened, QStringList{"https://x.example/1"});
     }
 
     // With nothing listed the banner does nothing, though slot 1 still holds a bot's script.
     void anEmptyTutorialsPageIgnoresTheBanner()
     {
         WritePackage(m_dir->path(), {"Bots/A/a.zbs", "Tutorials/links.txt"});
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         ClickBot(*window, "A");
         Click(window->findChild<QWidget*>("Label_HowToUse"));
         QVERIFY(ShownSlots(*window).isEmpty());
         Click(window->findChild<QWidget*>("Image_BotContentTop"));
-        QVERIFY(m_test.shell.runs.isEmpty());
-        QVERIFY(m_test.shell.opened.isEmpty());
+        QVERIFY(m_test->shell.runs.isEmpty());
+        QVERIFY(m_test->shell.opened.isEmpty());
     }
 };
 

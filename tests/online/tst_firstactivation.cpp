@@ -114,14 +114,8 @@ QColor NewsIndicator(const TMainFrm& window)
 
 } // namespace
 
-class FirstActivationTest : public QObject {
+class FirstActivationTest : public QObject, protected WindowTestCase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestSeams> m_test;
-
-    QString root() const { return m_dir->path() + '/'; }
-    QString files() const { return SupportFolder(m_dir->path()); }
 
     // A package with one bot, its version files and news pictures of their own colours.
     void WriteFixturePackage()
@@ -175,9 +169,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_test = std::make_unique<TestSeams>();
-        FinalizeMainFrmUnitState();
+        startWindowTest();
         WriteFixturePackage();
     }
 

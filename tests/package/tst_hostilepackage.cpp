@@ -79,16 +79,10 @@ void WriteWorkbook(const QString& path)
 
 } // namespace
 
-class HostilePackageTest : public QObject {
+class HostilePackageTest : public QObject, protected WindowTestCase {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    TestSeams m_test;
-
-    QString root() const { return m_dir->path() + '/'; }
-    QString files() const { return SupportFolder(m_dir->path()); }
-
     // Captions of the shown bot rows, in row order. Rows past the first are made only
     // when the window's creation gets that far.
     static QStringList ShownBots(TMainFrm& window)
@@ -143,16 +137,16 @@ private:
     void expectUsable(TMainFrm& window)
     {
         QVERIFY(!window.grab().isNull());
-        const qsizetype boxes = m_test.boxes.shown.size();
+        const qsizetype boxes = m_test->boxes.shown.size();
         Click(window.findChild<QWidget*>("Label_HowToUse"));
-        QVERIFY2(m_test.boxes.shown.size() <= boxes + 1, qPrintable(shownErrors()));
+        QVERIFY2(m_test->boxes.shown.size() <= boxes + 1, qPrintable(shownErrors()));
         QVERIFY(window.isVisible());
     }
 
     // Opens the window of the package as it is, without completing its support files.
     std::unique_ptr<TMainFrm> openWindowAsIs()
     {
-        auto window = std::make_unique<TMainFrm>(m_test.seams(), root() + "Lumora");
+        auto window = std::make_unique<TMainFrm>(m_test->seams(), root() + "Lumora");
         window->show();
         return window;
     }
@@ -165,9 +159,9 @@ private:
             QCOMPARE(shownErrors(), QString());
             return;
         }
-        QVERIFY(!m_test.boxes.shown.isEmpty());
+        QVERIFY(!m_test->boxes.shown.isEmpty());
         const QRegularExpression expected(pattern.arg(QRegularExpression::escape(path)));
-        for (const RecordingMessageBoxes::Shown& box : m_test.boxes.shown)
+        for (const RecordingMessageBoxes::Shown& box : m_test->boxes.shown)
             QVERIFY2(expected.match(box.text).hasMatch(), qPrintable(box.text));
     }
 
@@ -175,7 +169,7 @@ private:
     QString shownErrors() const
     {
         QStringList texts;
-        for (const RecordingMessageBoxes::Shown& box : m_test.boxes.shown)
+        for (const RecordingMessageBoxes::Shown& box : m_test->boxes.shown)
             texts.append(box.text);
         return texts.join('|');
     }
@@ -220,12 +214,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_test.shell.opened.clear();
-        m_test.shell.runs.clear();
-        m_test.boxes.shown.clear();
-        FinalizeMainFrmUnitState();
+        startWindowTest();
     }
 
     // Support files that are huge, binary, in an encoding the package should not use, or
@@ -304,7 +293,7 @@ private slots:
 
         QElapsedTimer opening;
         opening.start();
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         QVERIFY(opening.elapsed() < kGenerousMilliseconds);
         expectErrors(error, files() + file);
         if (!botName.isEmpty())
@@ -328,7 +317,7 @@ private slots:
 
         QElapsedTimer opening;
         opening.start();
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         QVERIFY(opening.elapsed() < kGenerousMilliseconds);
         QCOMPARE(shownErrors(), QString());
         QCOMPARE(g_OtherFolders.size(), 10000);
@@ -364,7 +353,7 @@ private slots:
                               QFile::encodeName(root() + "Bots/" + parts[0]).constData())
                     == 0);
         }
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         QCOMPARE(shownErrors(), QString());
         QStringList shown = ShownBots(*window);
         shown.sort();
@@ -384,18 +373,18 @@ private slots:
         WritePackage(m_dir->path(), {"Bots/Bot/run.zbs", "Tutorials/"});
         WriteSupportFiles(files());
         QVERIFY(QFile::remove(files() + "how-to-use-highlight.png"));
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         auto* row = window->findChild<QWidget*>("Panel_Btn_Bot1");
         auto* entry = window->findChild<QWidget*>("Panel_Btn_Tutoial");
         for (int hover = 0; hover < 3; ++hover)
             Hover(entry);
-        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown.size(), 1);
         QVERIFY(shownErrors().startsWith("Cannot open file \"" + files() + "how-to-use-highlight.png\". "));
 
         Hover(row);
         QVERIFY(QDir(m_dir->path()).removeRecursively());
         Hover(row);
-        QCOMPARE(m_test.boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown.size(), 1);
         QVERIFY(!window->findChild<QLabel*>("Image_Arrow_Bot1")->pixmap().isNull());
     }
 
@@ -494,7 +483,7 @@ private slots:
         // Read from the folder with the strange name when the row is clicked.
         WritePackageBytes(m_dir->path(), {bot + "usage.txt"}, "https://help.example/bot");
         const QString caption = DecodeFileName(name);
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         QCOMPARE(shownErrors(), QString());
         QCOMPARE(ShownBots(*window), QStringList({"Daily", caption}));
         QLabel* row = Row(*window, caption);
@@ -510,14 +499,14 @@ private slots:
 
         const QByteArray folder = QFile::encodeName(root()) + bot;
         Click(window->findChild<QLabel*>("Label_BotContent2"));
-        QCOMPARE(m_test.shell.runs.size(), 1);
-        QCOMPARE(m_test.shell.runs[0].program, root() + "Bots/Runner.exe");
-        QCOMPARE(m_test.shell.runs[0].arguments.size(), 2);
-        QCOMPARE(m_test.shell.runs[0].arguments[0], QStringLiteral("-zbsFile"));
-        QCOMPARE(EncodeFileName(m_test.shell.runs[0].arguments[1]), folder + name + ".zbs");
+        QCOMPARE(m_test->shell.runs.size(), 1);
+        QCOMPARE(m_test->shell.runs[0].program, root() + "Bots/Runner.exe");
+        QCOMPARE(m_test->shell.runs[0].arguments.size(), 2);
+        QCOMPARE(m_test->shell.runs[0].arguments[0], QStringLiteral("-zbsFile"));
+        QCOMPARE(EncodeFileName(m_test->shell.runs[0].arguments[1]), folder + name + ".zbs");
         Click(window->findChild<QLabel*>("Label_BotContent1"));
-        QCOMPARE(m_test.shell.opened.size(), 1);
-        QCOMPARE(EncodeFileName(m_test.shell.opened[0]), folder + name + ".mp4");
+        QCOMPARE(m_test->shell.opened.size(), 1);
+        QCOMPARE(EncodeFileName(m_test->shell.opened[0]), folder + name + ".mp4");
         QCOMPARE(shownErrors(), QString());
         QVERIFY(!QFile::exists(root() + "pwned"));
     }
@@ -610,7 +599,7 @@ private slots:
         WritePackage(m_dir->path(), {"Bots/Bot/run.zbs", "Bots/Bot/intro.mp4", "Bots/Intro/intro.mp4", "Bots/Runner.exe"});
         WritePdf(root() + "Bots/Bot/guide.pdf");
         WriteWorkbook(root() + "Bots/Bot/data.xlsx");
-        const auto window = OpenWindow(m_dir->path(), m_test);
+        const auto window = OpenWindow(m_dir->path(), *m_test);
         QCOMPARE(shownErrors(), QString());
         Click(window->findChild<QWidget*>(click == u"tutorial" || click == u"banner" ? "Label_HowToUse" : "Label_BotName_Bot1"));
         const QStringList slotsBefore = ShownSlots(*window);
@@ -632,10 +621,10 @@ private slots:
         else
             Click(Slot(*window, click.mid(5)));
 
-        QCOMPARE(m_test.boxes.shown.size(), 1);
-        QVERIFY2(m_test.boxes.shown[0].text.contains('"' + root() + gone + '"'), qPrintable(shownErrors()));
-        QVERIFY(m_test.shell.runs.isEmpty());
-        QVERIFY(m_test.shell.opened.isEmpty());
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QVERIFY2(m_test->boxes.shown[0].text.contains('"' + root() + gone + '"'), qPrintable(shownErrors()));
+        QVERIFY(m_test->shell.runs.isEmpty());
+        QVERIFY(m_test->shell.opened.isEmpty());
         QCOMPARE(ShownSlots(*window), slotsBefore);
         QCOMPARE(CurrentPage(*window), pageBefore);
         QVERIFY(!window->grab().isNull());

@@ -3,6 +3,7 @@
 #include "support/FixturePackage.h"
 
 #include <QFile>
+#include <QTest>
 
 QString SupportFolder(const QString& packageRoot)
 {
@@ -16,4 +17,12 @@ std::unique_ptr<TMainFrm> OpenWindow(const QString& packageRoot, TestSeams& seam
     auto window = std::make_unique<TMainFrm>(seams.seams(), packageRoot + "/Lumora");
     window->show();
     return window;
+}
+
+void WindowTestCase::startWindowTest()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_test = std::make_unique<TestSeams>();
+    FinalizeMainFrmUnitState();
 }
