@@ -68,8 +68,9 @@ TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* p
     designFont.setPointSize(kMainFrmFontPointSize);
     setFont(designFont);
     BuildMainFrmControls(this);
+    m_ui = FindMainFrmWidgets(this);
     FillSettingsTable(DefaultSettingsRows());
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Botz);
     WirePageShownHandlers();
     WireSideBarHandlers();
     WireTutorialsEntry();
@@ -91,9 +92,8 @@ void TMainFrm::FormDestroy()
     ReleaseLanguage();
 }
 
-void TMainFrm::WireButton(const char* name, Handler handler)
+void TMainFrm::WireButton(QAbstractButton* button, Handler handler)
 {
-    auto* button = control<QAbstractButton>(name);
     connect(button, &QAbstractButton::clicked, this,
             [this, handler, button] { Guarded([this, handler, button] { (this->*handler)(button); }); });
 }
@@ -171,7 +171,7 @@ void TMainFrm::FormCreate()
     ApplyAppearanceSettings();
     WriteDebugLog(QStringLiteral("OnCreate -> After Load ImageLists"));
     SizeBadges();
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Welcome"));
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Welcome);
 
     g_OtherFolders.clear();
     BotsFolderZbsFile = FindBotsFolderScript(BotsFolder);

@@ -3,6 +3,7 @@
 #include "platform/FontTable.h"
 #include "platform/Localizer.h"
 #include "platform/Seams.h"
+#include "mainwindow/MainFrmWidgets.h"
 #include "resources/SettingsDefaults.h"
 #include "resources/SiteConfig.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class TMajorUpdateNoticeFrm;
 struct NoticeTexts;
@@ -167,7 +169,7 @@ private:
     void FillSettingsTable(const QList<SettingsRow>& rows);
     void LoadAppearanceSettings();
     QColor SettingColor(SettingRow row) const;
-    void LoadPictureSetting(const QString& imageName, SettingRow row);
+    void LoadPictureSetting(QLabel* image, SettingRow row);
     void ApplyAppearanceSettings();
     void LoadButtonImageList();
     void FitWelcomePicture();
@@ -183,7 +185,8 @@ private:
     void Page_VideozShow(QWidget* sender);
     void Page_SettingsShow(QWidget* sender);
 
-    // The control with the design name `name`.
+    // A control the design numbers (a bot row's, a content slot's), by its design name;
+    // null when there is none. The others are in m_ui.
     template <typename Widget>
     Widget* control(const QString& name) const
     {
@@ -202,14 +205,16 @@ private:
         Handler wheelUp = nullptr;
     };
     void WireEvents(QWidget* control, const EventHandlers& handlers);
-    // Sends the clicks of the button `name` to `handler`.
-    void WireButton(const char* name, Handler handler);
+    // Sends the clicks of `button` to `handler`.
+    void WireButton(QAbstractButton* button, Handler handler);
 
     // Runs a handler inside the application's error report.
     void Guarded(const std::function<void()>& handler);
 
     Seams m_seams;
     QString m_executablePath;
+    // The controls the window's code uses, found once the builder has made them.
+    MainFrmWidgets m_ui;
     // cxLocalizer_Main: translates the launcher's texts from "Translations.ini".
     Localizer m_localizer;
     FontTable m_fontTable;

@@ -57,7 +57,8 @@ int main(int argc, char* argv[])
             quitWhileCreating = true;
             QApplication::exit();
         });
-        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock, identity}, executablePath);
+        mainFrm = std::make_unique<TMainFrm>(Seams{shell, messageBoxes, registry, http, clock, identity},
+                                             executablePath);
         if (!quitWhileCreating) {
             mainFrm->show();
             // A window manager activates a new window; without one (a kiosk, a virtual

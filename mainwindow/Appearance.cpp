@@ -7,6 +7,7 @@
 #include "mainwindow/WidgetColors.h"
 #include "package/AppearanceSettings.h"
 #include "platform/DockLayout.h"
+#include "platform/HtmlLabel.h"
 #include "platform/TextFile.h"
 
 #include <QEvent>
@@ -17,7 +18,7 @@
 
 void TMainFrm::FillSettingsTable(const QList<SettingsRow>& rows)
 {
-    auto* table = control<QTableWidget>("ValueListEditor_Settings");
+    auto* table = m_ui.ValueListEditor_Settings;
     table->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         auto* key = new QTableWidgetItem(rows[row].key);
@@ -39,7 +40,7 @@ void TMainFrm::LoadAppearanceSettings()
 // Only the rows up to `row` are read: the window asks for settings at every hover.
 QString TMainFrm::Setting(SettingRow row) const
 {
-    const auto* table = control<QTableWidget>("ValueListEditor_Settings");
+    const auto* table = m_ui.ValueListEditor_Settings;
     QList<SettingsRow> rows;
     for (int index = 0; index < table->rowCount() && index <= int(row); ++index)
         rows.append({table->item(index, 0)->text(), table->item(index, 1)->text()});
@@ -51,54 +52,53 @@ QColor TMainFrm::SettingColor(SettingRow row) const
     return ToQColor(ColorFromHex(Setting(row)));
 }
 
-void TMainFrm::LoadPictureSetting(const QString& imageName, SettingRow row)
+void TMainFrm::LoadPictureSetting(QLabel* image, SettingRow row)
 {
-    control<QLabel>(imageName)->setPixmap(PackagePictures.picture(FilesFolder + Setting(row), LoadPicture));
+    image->setPixmap(PackagePictures.picture(FilesFolder + Setting(row), LoadPicture));
 }
 
 void TMainFrm::ApplyAppearanceSettings()
 {
-    for (auto [image, row] : {std::pair{"Image_BotLogo", SettingRow::ProductLogoPng},
-                              {"Image_HowToUse", SettingRow::HowToUsePng},
-                              {"Image_SB", SettingRow::LeftPanelBackgroundPng},
-                              {"Image_Welcome", SettingRow::WelcomePageBackgroundPng},
-                              {"Image_Arrow_Yellow", SettingRow::ArrowNormalPng},
-                              {"Image_BotsTitle", SettingRow::ContentTitlePng},
-                              {"Image_BotBanner", SettingRow::WelcomePageProductBannerPng}})
+    for (auto [image, row] : {std::pair{m_ui.Image_BotLogo, SettingRow::ProductLogoPng},
+                              {m_ui.Image_HowToUse, SettingRow::HowToUsePng},
+                              {m_ui.Image_SB, SettingRow::LeftPanelBackgroundPng},
+                              {m_ui.Image_Welcome, SettingRow::WelcomePageBackgroundPng},
+                              {m_ui.Image_Arrow_Yellow, SettingRow::ArrowNormalPng},
+                              {m_ui.Image_BotsTitle, SettingRow::ContentTitlePng},
+                              {m_ui.Image_BotBanner, SettingRow::WelcomePageProductBannerPng}})
         LoadPictureSetting(image, row);
     FitWelcomePicture();
 
-    for (const char* badge : {"Label_BotNameBadge", "Label_BotVersionBadge"}) {
-        SetTextColor(control<QWidget>(badge), SettingColor(SettingRow::TopBadgeFontColor));
-        SetOwnColor(control<QWidget>(badge), SettingColor(SettingRow::TopBadgeBackgroundColor));
+    for (QWidget* badge : {m_ui.Label_BotNameBadge, m_ui.Label_BotVersionBadge}) {
+        SetTextColor(badge, SettingColor(SettingRow::TopBadgeFontColor));
+        SetOwnColor(badge, SettingColor(SettingRow::TopBadgeBackgroundColor));
     }
-    for (auto [label, row] : {std::pair{"Label_BotName", SettingRow::ProductNameFontColor},
-                              {"Label_W_BotNameBadge", SettingRow::ProductNameFontColor},
-                              {"Label_W_BotName", SettingRow::TutorialsBotsFontColor},
-                              {"Label_W_BotBrand", SettingRow::ProductNameFontColor},
-                              {"Label_HowToUse", SettingRow::TutorialsBotsFontColor},
-                              {"Label_BotsTitle", SettingRow::ProductNameFontColor},
-                              {"Label_ReadMore", SettingRow::ProductNameFontColor}})
-        SetTextColor(control<QWidget>(label), SettingColor(row));
-    auto* readMore = control<QLabel>("Label_ReadMore");
-    QFont underlined = readMore->font();
+    for (auto [label, row] : {std::pair<QWidget*, SettingRow>{m_ui.Label_BotName, SettingRow::ProductNameFontColor},
+                              {m_ui.Label_W_BotNameBadge, SettingRow::ProductNameFontColor},
+                              {m_ui.Label_W_BotName, SettingRow::TutorialsBotsFontColor},
+                              {m_ui.Label_W_BotBrand, SettingRow::ProductNameFontColor},
+                              {m_ui.Label_HowToUse, SettingRow::TutorialsBotsFontColor},
+                              {m_ui.Label_BotsTitle, SettingRow::ProductNameFontColor},
+                              {m_ui.Label_ReadMore, SettingRow::ProductNameFontColor}})
+        SetTextColor(label, SettingColor(row));
+    QFont underlined = m_ui.Label_ReadMore->font();
     underlined.setUnderline(true);
-    readMore->setFont(underlined);
+    m_ui.Label_ReadMore->setFont(underlined);
 
-    SetOwnColor(control<QWidget>("Panel_SideBar"), SettingColor(SettingRow::LeftPanelBackgroundColor));
+    SetOwnColor(m_ui.Panel_SideBar, SettingColor(SettingRow::LeftPanelBackgroundColor));
 
-    for (const char* name : {"Label_BotContentTitle", "HTMLabel_Usage", "Label_BotContentSeperator",
-                             "Label_ExcelName", "ToolBar_SaveExcel", "ToolBar_BackExcel", "Label_PDFName",
-                             "ToolBar_BackPDF", "ToolBar_OpenAsPDF", "Label_VideoName", "ToolBar_BackVideo",
-                             "ToolBar_OpenAsVideo"})
-        SetTextColor(control<QWidget>(name), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui.Label_BotContentTitle, m_ui.HTMLabel_Usage, m_ui.Label_BotContentSeperator, m_ui.Label_ExcelName,
+             m_ui.ToolBar_SaveExcel, m_ui.ToolBar_BackExcel, m_ui.Label_PDFName, m_ui.ToolBar_BackPDF,
+             m_ui.ToolBar_OpenAsPDF, m_ui.Label_VideoName, m_ui.ToolBar_BackVideo, m_ui.ToolBar_OpenAsVideo})
+        SetTextColor(control, SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 
     const auto bitmap = [&](SettingRow row) { return QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(row))); };
-    control<QToolButton>("SpeedButton_Update")->setIcon(bitmap(SettingRow::UpdateButtonBmp));
-    LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
-    control<QToolButton>("SpeedButton_Shop")->setIcon(bitmap(SettingRow::ShopButtonBmp));
+    m_ui.SpeedButton_Update->setIcon(bitmap(SettingRow::UpdateButtonBmp));
+    LoadPictureSetting(m_ui.Image_News, SettingRow::NewsNoNewsPng);
+    m_ui.SpeedButton_Shop->setIcon(bitmap(SettingRow::ShopButtonBmp));
 
-    auto* bannerTop = control<QWidget>("Image_BotContentTop");
+    auto* bannerTop = m_ui.Image_BotContentTop;
     DockLayoutOf(bannerTop->parentWidget())->setExtent(bannerTop, 240);
 
     LoadButtonImageList();
@@ -123,25 +123,25 @@ void TMainFrm::LoadButtonImageList()
 // The welcome picture is docked to the bottom with the height of its picture.
 void TMainFrm::FitWelcomePicture()
 {
-    auto* picture = control<QLabel>("Image_Welcome");
+    auto* picture = m_ui.Image_Welcome;
     DockLayoutOf(picture->parentWidget())->setExtent(picture, picture->pixmap().height());
 }
 
 void TMainFrm::ShowPageArea(SettingRow color)
 {
-    SetOwnColor(control<QWidget>("Panel_Main"), SettingColor(color));
+    SetOwnColor(m_ui.Panel_Main, SettingColor(color));
 }
 
 void TMainFrm::Page_WelcomeShow(QWidget*)
 {
-    LoadPictureSetting("Image_Welcome", SettingRow::WelcomePageBackgroundPng);
+    LoadPictureSetting(m_ui.Image_Welcome, SettingRow::WelcomePageBackgroundPng);
     FitWelcomePicture();
     ShowPageArea(SettingRow::WelcomePageRightPanelBackgroundColor);
 }
 
 void TMainFrm::Page_BotzShow(QWidget*)
 {
-    LoadPictureSetting("Image_Botz", SettingRow::RightPanelContentPng);
+    LoadPictureSetting(m_ui.Image_Botz, SettingRow::RightPanelContentPng);
     ShowPageArea(SettingRow::RightPanelBackgroundColor);
 }
 
@@ -152,13 +152,13 @@ void TMainFrm::Page_SettingsShow(QWidget*) { ShowPageArea(SettingRow::RightPanel
 
 void TMainFrm::WirePageShownHandlers()
 {
-    for (auto [page, handler] : {std::pair{"Page_Welcome", &TMainFrm::Page_WelcomeShow},
-                                 {"Page_Videoz", &TMainFrm::Page_VideozShow},
-                                 {"Page_Excelz", &TMainFrm::Page_ExcelzShow},
-                                 {"Page_Botz", &TMainFrm::Page_BotzShow},
-                                 {"Page_Settings", &TMainFrm::Page_SettingsShow},
-                                 {"Page_PDF", &TMainFrm::Page_PDFShow}})
-        WireEvents(control<QWidget>(page), {.show = handler});
+    for (auto [page, handler] : {std::pair{m_ui.Page_Welcome, &TMainFrm::Page_WelcomeShow},
+                                 {m_ui.Page_Videoz, &TMainFrm::Page_VideozShow},
+                                 {m_ui.Page_Excelz, &TMainFrm::Page_ExcelzShow},
+                                 {m_ui.Page_Botz, &TMainFrm::Page_BotzShow},
+                                 {m_ui.Page_Settings, &TMainFrm::Page_SettingsShow},
+                                 {m_ui.Page_PDF, &TMainFrm::Page_PDFShow}})
+        WireEvents(page, {.show = handler});
 }
 
 // The footer's links: their addresses are kept in their "Hint", which the package's
@@ -166,23 +166,22 @@ void TMainFrm::WirePageShownHandlers()
 void TMainFrm::WireSideBarHandlers()
 {
     const QString siteRoot = QString::fromLatin1(kSiteRoot);
-    control<QWidget>("SpeedButton_Shop")->setProperty("Hint", siteRoot + "/buy");
-    control<QWidget>("Label_ReadMore")->setProperty("Hint", siteRoot);
-    WireButton("SpeedButton_Shop", &TMainFrm::SpeedButton_ShopClick);
-    WireEvents(control<QWidget>("Label_ReadMore"), {.click = &TMainFrm::Label_ReadMoreClick});
+    m_ui.SpeedButton_Shop->setProperty("Hint", siteRoot + "/buy");
+    m_ui.Label_ReadMore->setProperty("Hint", siteRoot);
+    WireButton(m_ui.SpeedButton_Shop, &TMainFrm::SpeedButton_ShopClick);
+    WireEvents(m_ui.Label_ReadMore, {.click = &TMainFrm::Label_ReadMoreClick});
 }
 
 void TMainFrm::SpeedButton_ShopClick(QWidget*)
 {
-    m_seams.shell.open(control<QWidget>("SpeedButton_Shop")->property("Hint").toString());
+    m_seams.shell.open(m_ui.SpeedButton_Shop->property("Hint").toString());
 }
 
 // The badges stop following their text: each keeps its size, 7 pixels wider and, but
 // for Persian, 5 pixels higher.
 void TMainFrm::SizeBadges()
 {
-    for (const char* name : {"Label_BotNameBadge", "Label_BotVersionBadge"}) {
-        auto* badge = control<QLabel>(name);
+    for (QLabel* badge : {m_ui.Label_BotNameBadge, m_ui.Label_BotVersionBadge}) {
         DockLayoutOf(badge->parentWidget())->resizePlaced(badge, BadgeSize(badge));
     }
 }

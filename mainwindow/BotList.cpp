@@ -30,7 +30,7 @@ void TMainFrm::CreateBotRows()
     auto* templateButton = control<QWidget>("Panel_Btn_Bot1");
     auto* templateCaption = control<QLabel>("Label_BotName_Bot1");
     auto* templateArrow = control<QLabel>("Image_Arrow_Bot1");
-    DockLayout* rows = DockLayoutOf(control<QWidget>("ScrollBox_Bots"));
+    DockLayout* rows = DockLayoutOf(m_ui.ScrollBox_Bots);
     const EventHandlers rowHandlers{.enter = &TMainFrm::Panel_Btn_Bot1MouseEnter,
                                     .leave = &TMainFrm::Panel_Btn_Bot1MouseLeave,
                                     .click = &TMainFrm::Panel_Btn_Bot1Click};
@@ -68,7 +68,7 @@ void TMainFrm::CreateBotRows()
         for (QWidget* control : {panel, button, static_cast<QWidget*>(arrow), static_cast<QWidget*>(caption)})
             WireEvents(control, rowHandlers);
     }
-    WireEvents(control<QScrollArea>("ScrollBox_Bots")->viewport(),
+    WireEvents(m_ui.ScrollBox_Bots->viewport(),
                {.wheelDown = &TMainFrm::ScrollBox_BotsMouseWheelDown,
                 .wheelUp = &TMainFrm::ScrollBox_BotsMouseWheelUp});
 }
@@ -84,7 +84,7 @@ void TMainFrm::FillBotRow(int index)
     auto* caption = control<QLabel>(RowControlName(kCaption, row));
     caption->setText(BotDisplayName(g_OtherFolders[index], BotsFolder, BotsFolderZbsFile));
     SetTextColor(caption, SettingColor(SettingRow::TutorialsBotsFontColor));
-    LoadPictureSetting(RowControlName(kArrow, row), SettingRow::ArrowNormalPng);
+    LoadPictureSetting(control<QLabel>(RowControlName(kArrow, row)), SettingRow::ArrowNormalPng);
 }
 
 void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
@@ -94,7 +94,7 @@ void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
         return;
     SetOwnColor(control<QWidget>(RowControlName(kButtonPanel, *row)),
                 SettingColor(SettingRow::TutorialsBotsBackgroundColor));
-    LoadPictureSetting(RowControlName(kArrow, *row), SettingRow::ArrowSelected);
+    LoadPictureSetting(control<QLabel>(RowControlName(kArrow, *row)), SettingRow::ArrowSelected);
     SetTextColor(control<QWidget>(RowControlName(kCaption, *row)),
                  SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 }
@@ -106,8 +106,8 @@ void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
         return;
     if (auto* button = control<QWidget>(RowControlName(kButtonPanel, *row)))
         button->setAutoFillBackground(false);
-    if (control<QWidget>(RowControlName(kArrow, *row)))
-        LoadPictureSetting(RowControlName(kArrow, *row), SettingRow::ArrowNormalPng);
+    if (auto* arrow = control<QLabel>(RowControlName(kArrow, *row)))
+        LoadPictureSetting(arrow, SettingRow::ArrowNormalPng);
     if (auto* caption = control<QWidget>(RowControlName(kCaption, *row)))
         SetTextColor(caption, SettingColor(SettingRow::TutorialsBotsFontColor));
 }
@@ -115,12 +115,12 @@ void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
 // One wheel step moves the list by one position unit, not by a row.
 void TMainFrm::ScrollBox_BotsMouseWheelDown(QWidget*)
 {
-    QScrollBar* bar = control<QScrollArea>("ScrollBox_Bots")->verticalScrollBar();
+    QScrollBar* bar = m_ui.ScrollBox_Bots->verticalScrollBar();
     bar->setValue(bar->value() + 1);
 }
 
 void TMainFrm::ScrollBox_BotsMouseWheelUp(QWidget*)
 {
-    QScrollBar* bar = control<QScrollArea>("ScrollBox_Bots")->verticalScrollBar();
+    QScrollBar* bar = m_ui.ScrollBox_Bots->verticalScrollBar();
     bar->setValue(bar->value() - 1);
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
@@ -28,9 +29,9 @@ void TMainFrm::WireContentPage()
     for (int slot = 1; slot <= kSlotCount; ++slot)
         WireEvents(control<QWidget>(RowControlName("Label_BotContent", slot)),
                    {.click = &TMainFrm::Label_BotContent1Click});
-    WireEvents(control<QWidget>("HTMLabel_Usage"), {.click = &TMainFrm::HTMLabel_UsageClick});
-    WireButton("BitBtn_BotHelp", &TMainFrm::BitBtn_BotHelpClick);
-    WireEvents(control<QWidget>("Image_BotContentTop"),
+    WireEvents(m_ui.HTMLabel_Usage, {.click = &TMainFrm::HTMLabel_UsageClick});
+    WireButton(m_ui.BitBtn_BotHelp, &TMainFrm::BitBtn_BotHelpClick);
+    WireEvents(m_ui.Image_BotContentTop,
                {.enter = &TMainFrm::Image_BotContentTopMouseEnter,
                 .leave = &TMainFrm::Image_BotContentTopMouseLeave,
                 .click = &TMainFrm::Image_BotContentTopClick});
@@ -38,24 +39,24 @@ void TMainFrm::WireContentPage()
 
 void TMainFrm::SetContentTitle(const QString& title)
 {
-    control<QLabel>("Label_BotContentTitle")->setText(title);
+    m_ui.Label_BotContentTitle->setText(title);
 }
 
 // The usage hint and the help button take no room until a bot's usage note shows them.
 void TMainFrm::CollapseUsageHint()
 {
-    auto* hint = control<HtmlLabel>("HTMLabel_Usage");
+    auto* hint = m_ui.HTMLabel_Usage;
     DockLayoutOf(hint->parentWidget())->setExtent(hint, 1);
-    auto* help = control<QWidget>("Panel_HelpButton");
+    auto* help = m_ui.Panel_HelpButton;
     DockLayoutOf(help->parentWidget())->setExtent(help, 1);
 }
 
 void TMainFrm::ShowUsageHint()
 {
-    auto* hint = control<HtmlLabel>("HTMLabel_Usage");
+    auto* hint = m_ui.HTMLabel_Usage;
     hint->setHtml(ResourceStrings().text(LumoraLangZ::BotsUsage));
     DockLayoutOf(hint->parentWidget())->setExtent(hint, hint->heightForWidth(hint->width()));
-    auto* help = control<QWidget>("Panel_HelpButton");
+    auto* help = m_ui.Panel_HelpButton;
     DockLayoutOf(help->parentWidget())->setExtent(help, 40);
 }
 
@@ -77,16 +78,16 @@ void TMainFrm::FillContentSlot(int slot, const QString& caption, const QString& 
     QFont font = label->font();
     font.setPointSizeF(control<QLabel>("Label_BotName_Bot1")->font().pointSizeF());
     label->setFont(font);
-    const QString image = RowControlName("Image_BotContent", slot);
+    auto* image = control<QLabel>(RowControlName("Image_BotContent", slot));
     LoadPictureSetting(image, picture);
     label->show();
-    control<QWidget>(image)->show();
+    image->show();
 }
 
 // Takes the light off every side-bar entry but the selected one.
 void TMainFrm::DimUnselectedEntries()
 {
-    Panel_Btn_TutoialMouseLeave(control<QWidget>("Panel_Btn_Tutoial"));
+    Panel_Btn_TutoialMouseLeave(m_ui.Panel_Btn_Tutoial);
     for (int row = 1; row <= kBotRowCount; ++row) {
         auto* button = control<QWidget>(RowControlName("Panel_Btn_Bot", row));
         if (button->isVisible())
@@ -106,7 +107,7 @@ void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
     SelectedButtonName = RowControlName("Panel_Btn_Bot", *row);
     const QString caption = control<QLabel>(RowControlName("Label_BotName_Bot", *row))->text();
     SetContentTitle(ResourceStrings().text(LumoraLangZ::ContentOf) + ' ' + caption);
-    auto* banner = control<QLabel>("Image_BotContentTop");
+    auto* banner = m_ui.Image_BotContentTop;
     DockLayoutOf(banner->parentWidget())->setExtent(banner, 240);
     CollapseUsageHint();
 
@@ -130,9 +131,9 @@ void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
                                                          : SettingRow::VideoFilesPng;
         FillContentSlot(slot, BaseName(item), item, pictureRow);
     }
-    LoadPictureSetting("Image_BotContentTop", SettingRow::ContentBannerPng);
+    LoadPictureSetting(m_ui.Image_BotContentTop, SettingRow::ContentBannerPng);
     banner->setCursor(Qt::ArrowCursor);
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Botz);
     DimUnselectedEntries();
 }
 

@@ -11,34 +11,35 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QToolButton>
 
 int TMainFrm::ActivePageIndex() const
 {
-    return control<QStackedWidget>("PageControl_Main")->currentIndex();
+    return m_ui.PageControl_Main->currentIndex();
 }
 
 void TMainFrm::ShowPage(int index)
 {
-    control<QStackedWidget>("PageControl_Main")->setCurrentIndex(index);
+    m_ui.PageControl_Main->setCurrentIndex(index);
 }
 
 void TMainFrm::WireDocumentPages()
 {
-    WireButton("ToolButton_BackPDF", &TMainFrm::ToolButton_BackPDFClick);
-    WireButton("ToolButton_OpenAsPDF", &TMainFrm::ToolButton_OpenAsPDFClick);
-    WireButton("ToolButton_BackExcel", &TMainFrm::ToolButton_BackExcelClick);
-    WireButton("ToolButton_SaveExcel", &TMainFrm::ToolButton_SaveExcelClick);
-    WireEvents(control<QWidget>("Label_ExcelForm"), {.doubleClick = &TMainFrm::Label_ExcelFormDblClick});
-    auto* sheet = control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel");
-    control<spreadsheet::FormulaBar>("dxSpreadSheetFormulaBar_Excel")->setGrid(sheet->grid());
+    WireButton(m_ui.ToolButton_BackPDF, &TMainFrm::ToolButton_BackPDFClick);
+    WireButton(m_ui.ToolButton_OpenAsPDF, &TMainFrm::ToolButton_OpenAsPDFClick);
+    WireButton(m_ui.ToolButton_BackExcel, &TMainFrm::ToolButton_BackExcelClick);
+    WireButton(m_ui.ToolButton_SaveExcel, &TMainFrm::ToolButton_SaveExcelClick);
+    WireEvents(m_ui.Label_ExcelForm, {.doubleClick = &TMainFrm::Label_ExcelFormDblClick});
+    auto* sheet = m_ui.dxSpreadSheet_Excel;
+    m_ui.dxSpreadSheetFormulaBar_Excel->setGrid(sheet->grid());
     connect(sheet, &spreadsheet::SpreadSheet::cellEdited, this,
             [this, sheet] { Guarded([this, sheet] { dxSpreadSheet_ExcelEdited(sheet); }); });
     // Queued: the box comes after the edit has returned, not inside it.
     connect(sheet, &spreadsheet::SpreadSheet::circularReference, this, [this](const QString& cell) {
         Guarded([this, &cell] { ShowCircularReference(m_seams.messageBoxes, this, cell); });
     }, Qt::QueuedConnection);
-    WireButton("ToolButton_BackVideo", &TMainFrm::ToolButton_BackVideoClick);
-    WireButton("ToolButton_OpenAsVideo", &TMainFrm::ToolButton_OpenAsVideoClick);
+    WireButton(m_ui.ToolButton_BackVideo, &TMainFrm::ToolButton_BackVideoClick);
+    WireButton(m_ui.ToolButton_OpenAsVideo, &TMainFrm::ToolButton_OpenAsVideoClick);
 }
 
 // A guide that cannot be loaded leaves the page in front as it was.
@@ -46,11 +47,11 @@ void TMainFrm::HandOverPdf(const QString& path)
 {
     ReturnPageIndex = ActivePageIndex();
     CurrentPdfFile = path;
-    auto* viewer = control<PdfViewer>("dxPDFViewer_PDF");
+    auto* viewer = m_ui.dxPDFViewer_PDF;
     viewer->loadFromFile(path);
     viewer->setHandTool(true);
-    control<QLabel>("Label_PDFName")->setText(BaseName(path));
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_PDF"));
+    m_ui.Label_PDFName->setText(BaseName(path));
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_PDF);
 }
 
 void TMainFrm::ToolButton_BackPDFClick(QWidget*)
@@ -67,12 +68,12 @@ void TMainFrm::ToolButton_OpenAsPDFClick(QWidget*)
 void TMainFrm::HandOverSpreadsheet(const QString& path)
 {
     ReturnPageIndex = ActivePageIndex();
-    auto* sheet = control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel");
+    auto* sheet = m_ui.dxSpreadSheet_Excel;
     sheet->loadFromFile(path);
     CurrentExcelFile = path;
     sheet->setSheetTabsVisible(false);
-    control<QLabel>("Label_ExcelName")->setText(BaseName(path));
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Excelz"));
+    m_ui.Label_ExcelName->setText(BaseName(path));
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
 }
 
 // Before anything leaves the spreadsheet page: an edited workbook is saved, discarded or
@@ -86,11 +87,11 @@ void TMainFrm::PageControl_MainChange(QWidget*)
             QStringLiteral("Want to save your changes to '%1'").arg(LastPathComponent(CurrentExcelFile)),
             MessageIcon::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
         if (answer == MessageButton::Cancel) {
-            control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Excelz"));
+            m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
             return;
         }
         if (answer == MessageButton::Yes)
-            control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel")->saveToFile(CurrentExcelFile);
+            m_ui.dxSpreadSheet_Excel->saveToFile(CurrentExcelFile);
     }
     CurrentExcelFile.clear();
     SpreadsheetModified = false;
@@ -111,7 +112,7 @@ void TMainFrm::ToolButton_BackExcelClick(QWidget*)
 
 void TMainFrm::ToolButton_SaveExcelClick(QWidget*)
 {
-    control<spreadsheet::SpreadSheet>("dxSpreadSheet_Excel")->saveToFile(CurrentExcelFile);
+    m_ui.dxSpreadSheet_Excel->saveToFile(CurrentExcelFile);
 }
 
 void TMainFrm::dxSpreadSheet_ExcelEdited(QWidget*)
@@ -125,7 +126,7 @@ void TMainFrm::Label_ExcelFormDblClick(QWidget*)
 {
     const QString file = CurrentExcelFile;
     PageControl_MainChange(this);
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Welcome"));
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Welcome);
     QCoreApplication::processEvents();
     TExcelFrm::Open(file, m_seams.messageBoxes);
 }
@@ -135,7 +136,7 @@ void TMainFrm::HandOverVideo(const QString& path)
 {
     ReturnPageIndex = ActivePageIndex();
     CurrentVideoFile = path;
-    control<QLabel>("Label_VideoName")->setText(BaseName(path));
+    m_ui.Label_VideoName->setText(BaseName(path));
     m_seams.shell.open(path);
 }
 

@@ -1,4 +1,5 @@
 #include "mainwindow/MainFrmBuilder.h"
+#include "mainwindow/MainFrmWidgets.h"
 
 #include "platform/DockLayout.h"
 #include "platform/ElidingLabel.h"
@@ -199,4 +200,26 @@ void BuildMainFrmControls(QWidget* window)
             DockLayoutOf(parent)->addDocked(widget, design.dock, design.extent, design.margins);
         }
     }
+}
+
+namespace {
+
+template <typename Widget>
+Widget* RequireControl(const QWidget* window, const char* name)
+{
+    auto* control = window->findChild<Widget*>(QLatin1String(name));
+    if (!control)
+        qFatal("The main window has no control \"%s\" of the type its code uses.", name);
+    return control;
+}
+
+} // namespace
+
+MainFrmWidgets FindMainFrmWidgets(const QWidget* window)
+{
+    MainFrmWidgets controls;
+#define LUMORA_FIND_CONTROL(type, name) controls.name = RequireControl<type>(window, #name);
+    LUMORA_MAINFRM_WIDGETS(LUMORA_FIND_CONTROL)
+#undef LUMORA_FIND_CONTROL
+    return controls;
 }

@@ -32,13 +32,14 @@ void TMainFrm::WireTutorialsEntry()
     const EventHandlers handlers{.enter = &TMainFrm::Panel_Btn_TutoialMouseEnter,
                                  .leave = &TMainFrm::Panel_Btn_TutoialMouseLeave,
                                  .click = &TMainFrm::Panel_Btn_TutoialClick};
-    for (const char* name : {"Panel_Btn_Tutoial", "Image_HowToUse", "Label_HowToUse", "Image_Arrow_Yellow"})
-        WireEvents(control<QWidget>(name), handlers);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ui.Panel_Btn_Tutoial, m_ui.Image_HowToUse,
+                                                            m_ui.Label_HowToUse, m_ui.Image_Arrow_Yellow})
+        WireEvents(control, handlers);
 }
 
 bool TMainFrm::TutorialsShown() const
 {
-    return control<QLabel>("Label_BotContentTitle")->text() == control<QLabel>("Label_HowToUse")->text();
+    return m_ui.Label_BotContentTitle->text() == m_ui.Label_HowToUse->text();
 }
 
 void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
@@ -46,7 +47,7 @@ void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
     if (!MayLeaveSpreadsheet())
         return;
     SelectedButtonName = QStringLiteral("Panel_Btn_Tutoial");
-    SetContentTitle(control<QLabel>("Label_HowToUse")->text());
+    SetContentTitle(m_ui.Label_HowToUse->text());
     CollapseUsageHint();
     const QStringList files = ListFiles(TutorialsFolder);
     HideContentSlots();
@@ -66,40 +67,40 @@ void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
                             LowerExtension(item) == u".pdf" ? SettingRow::PdfFilesPng : SettingRow::VideoFilesPng);
         }
     }
-    LoadPictureSetting("Image_BotContentTop", SettingRow::TutorialVideoFramePng);
-    control<QWidget>("Image_BotContentTop")->setCursor(Qt::PointingHandCursor);
-    control<QStackedWidget>("PageControl_Main")->setCurrentWidget(control<QWidget>("Page_Botz"));
+    LoadPictureSetting(m_ui.Image_BotContentTop, SettingRow::TutorialVideoFramePng);
+    m_ui.Image_BotContentTop->setCursor(Qt::PointingHandCursor);
+    m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Botz);
     DimUnselectedEntries();
 }
 
 void TMainFrm::Panel_Btn_TutoialMouseEnter(QWidget*)
 {
-    SetOwnColor(control<QWidget>("Panel_Btn_Tutoial"), SettingColor(SettingRow::TutorialsBotsBackgroundColor));
-    LoadPictureSetting("Image_Arrow_Yellow", SettingRow::ArrowSelected);
-    LoadPictureSetting("Image_HowToUse", SettingRow::SelectedHowToUsePng);
-    SetTextColor(control<QWidget>("Label_HowToUse"), SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
+    SetOwnColor(m_ui.Panel_Btn_Tutoial, SettingColor(SettingRow::TutorialsBotsBackgroundColor));
+    LoadPictureSetting(m_ui.Image_Arrow_Yellow, SettingRow::ArrowSelected);
+    LoadPictureSetting(m_ui.Image_HowToUse, SettingRow::SelectedHowToUsePng);
+    SetTextColor(m_ui.Label_HowToUse, SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 }
 
 void TMainFrm::Panel_Btn_TutoialMouseLeave(QWidget*)
 {
     if (SelectedButtonName == u"Panel_Btn_Tutoial")
         return;
-    control<QWidget>("Panel_Btn_Tutoial")->setAutoFillBackground(false);
-    LoadPictureSetting("Image_Arrow_Yellow", SettingRow::ArrowNormalPng);
-    LoadPictureSetting("Image_HowToUse", SettingRow::HowToUsePng);
-    SetTextColor(control<QWidget>("Label_HowToUse"), SettingColor(SettingRow::TutorialsBotsFontColor));
+    m_ui.Panel_Btn_Tutoial->setAutoFillBackground(false);
+    LoadPictureSetting(m_ui.Image_Arrow_Yellow, SettingRow::ArrowNormalPng);
+    LoadPictureSetting(m_ui.Image_HowToUse, SettingRow::HowToUsePng);
+    SetTextColor(m_ui.Label_HowToUse, SettingColor(SettingRow::TutorialsBotsFontColor));
 }
 
 void TMainFrm::Image_BotContentTopMouseEnter(QWidget*)
 {
     if (TutorialsShown())
-        LoadPictureSetting("Image_BotContentTop", SettingRow::SelectedTutorialVideoFramePng);
+        LoadPictureSetting(m_ui.Image_BotContentTop, SettingRow::SelectedTutorialVideoFramePng);
 }
 
 void TMainFrm::Image_BotContentTopMouseLeave(QWidget*)
 {
     if (TutorialsShown())
-        LoadPictureSetting("Image_BotContentTop", SettingRow::TutorialVideoFramePng);
+        LoadPictureSetting(m_ui.Image_BotContentTop, SettingRow::TutorialVideoFramePng);
 }
 
 // The banner opens the first tutorial; with none listed it does nothing, since slot 1

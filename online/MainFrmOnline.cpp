@@ -33,7 +33,7 @@ void TMainFrm::RunNewsStage()
     const QString reply = HttpPostJson(m_seams.http, NewsUrl(), NewsBody(m_productName, LanguageName));
     std::exception_ptr pictureError;
     try {
-        LoadPictureSetting("Image_News", SettingRow::NewsNewNewsPng);
+        LoadPictureSetting(m_ui.Image_News, SettingRow::NewsNewNewsPng);
     } catch (...) {
         pictureError = std::current_exception();
     }
@@ -51,21 +51,21 @@ void TMainFrm::AnnounceNews(const QString& reply)
     if (!date)
         return;
     if (NewsIsRead(*date, ReadNewsMark(m_seams.registry, m_packageRegistryKey))) {
-        LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
+        LoadPictureSetting(m_ui.Image_News, SettingRow::NewsNoNewsPng);
         return;
     }
     const ResourceStringRepository& strings = ResourceStrings();
     if (ShowNotice({strings.text(LumoraLangZ::NewsNoticeTitle), news->title, news->text,
                     strings.text(LumoraLangZ::NewsCheckButton)})
         == QDialog::Accepted)
-        Label_ReadMoreClick(control<QWidget>("Label_ReadMore"));
+        Label_ReadMoreClick(m_ui.Label_ReadMore);
 }
 
 void TMainFrm::Label_ReadMoreClick(QWidget* sender)
 {
     m_seams.shell.open(sender->property("Hint").toString());
     WriteNewsMark(m_seams.registry, m_seams.clock, m_packageRegistryKey);
-    LoadPictureSetting("Image_News", SettingRow::NewsNoNewsPng);
+    LoadPictureSetting(m_ui.Image_News, SettingRow::NewsNoNewsPng);
 }
 
 void TMainFrm::RunCheckInStage()
@@ -93,7 +93,7 @@ void TMainFrm::ShowPackageVersion()
     const PackageVersions versions = ReadPackageVersions(FolderWithDelimiter(m_executablePath));
     LocalMinorVersion = versions.minor;
     LocalMajorVersion = versions.major;
-    auto* badge = control<QLabel>("Label_BotVersionBadge");
+    auto* badge = m_ui.Label_BotVersionBadge;
     badge->setText(u'v' + LocalMinorVersion);
     // The badge keeps the size it was given at start, unless the version would be cut:
     // then it grows to the left, as far as the text needs.
@@ -105,6 +105,6 @@ void TMainFrm::ShowPackageVersion()
 
 int TMainFrm::ShowNotice(const NoticeTexts& texts)
 {
-    const QColor textColor = control<QLabel>("Label_BotName")->palette().color(QPalette::WindowText);
+    const QColor textColor = m_ui.Label_BotName->palette().color(QPalette::WindowText);
     return m_noticeFrm->ShowNotice(texts, {font(), IsPersian, SettingColor(SettingRow::WelcomePageRightPanelBackgroundColor), textColor});
 }
