@@ -11,7 +11,7 @@ namespace {
 
 // How long the GUI thread has to answer a quit signal, and then the window to close
 // (saving its state may wait for the per-user store's lock), before the process ends anyway.
-constexpr timespec kAnswerGrace{0, 800'000'000};
+constexpr timespec kAnswerGrace{2, 0};
 constexpr timespec kClosingGrace{3, 0};
 
 int g_pipe[2] = {-1, -1};

@@ -2,7 +2,7 @@
 // loop, and then waits there ("idle"), waits for a web request that would take half a
 // minute ("request <address>"), or keeps its GUI thread busy without ever returning to
 // the event loop ("busy"), as long work would. Closing takes <milliseconds> when given
-// ("idle 1500"), as saving the window's state may on a loaded machine.
+// ("idle 2500"), as saving the window's state may on a loaded machine.
 #include "platform/HttpClient.h"
 #include "platform/QuitSignals.h"
 

@@ -262,8 +262,8 @@ private slots:
     }
 
     // A quit signal ends the program within seconds: while its GUI thread is busy and
-    // never gets back to the event loop, 0.8 s after the signal; once the thread has
-    // answered, closing may take its time (saving on a loaded machine), up to 3 s.
+    // never gets back to the event loop, 2 s after the signal; once the thread has
+    // answered, closing may take its time (saving on a loaded machine), up to 3 s more.
     void quitSignalsEndTheProgramWithinSeconds_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -271,10 +271,10 @@ private slots:
         QTest::addColumn<QProcess::ExitStatus>("exitStatus");
         QTest::addColumn<int>("bound");   // milliseconds, with a margin for a loaded machine
         QTest::newRow("idle, SIGTERM") << QStringList{"idle"} << SIGTERM << QProcess::NormalExit << 2000;
-        QTest::newRow("busy, SIGTERM") << QStringList{"busy"} << SIGTERM << QProcess::CrashExit << 2000;
-        QTest::newRow("busy, SIGINT") << QStringList{"busy"} << SIGINT << QProcess::CrashExit << 2000;
+        QTest::newRow("busy, SIGTERM") << QStringList{"busy"} << SIGTERM << QProcess::CrashExit << 3500;
+        QTest::newRow("busy, SIGINT") << QStringList{"busy"} << SIGINT << QProcess::CrashExit << 3500;
         QTest::newRow("waiting for a web request") << QStringList{"request"} << SIGTERM << QProcess::NormalExit << 2000;
-        QTest::newRow("closing for 1.5 s") << QStringList{"idle", "1500"} << SIGTERM << QProcess::NormalExit << 3000;
+        QTest::newRow("closing for 2.5 s") << QStringList{"idle", "2500"} << SIGTERM << QProcess::NormalExit << 4000;
         QTest::newRow("closing for ever") << QStringList{"idle", "60000"} << SIGTERM << QProcess::CrashExit << 4500;
     }
 
