@@ -18,7 +18,7 @@ public:
     explicit SpreadSheet(QWidget* parent = nullptr);
 
     // Loads and saves the workbook, the format chosen by the extension (Workbook's
-    // loadFromFile and saveToFile: a LumoraError tells what went wrong).
+    // loadFromFile and saveToFile: a SpreadsheetError tells what went wrong).
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
 

@@ -1,7 +1,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "platform/FileDescriptor.h"
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/RegularFile.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
@@ -310,7 +310,7 @@ static void CheckExtension(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(u"xlsx", Qt::CaseInsensitive) != 0)
-        throw LumoraError(QObject::tr("Unsupported spreadsheet file format (%1)")
+        throw SpreadsheetError(QObject::tr("Unsupported spreadsheet file format (%1)")
                               .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
 }
 
@@ -321,7 +321,7 @@ void Workbook::loadFromFile(const QString& path)
     constexpr qint64 kMaxWorkbookBytes = qint64(256) << 20;
     FileContents file = ReadRegularFile(path, kMaxWorkbookBytes);
     if (!file.ok())
-        throw LumoraError(tr("Cannot open the workbook \"%1\". %2").arg(path, file.error));
+        throw SpreadsheetError(tr("Cannot open the workbook \"%1\". %2").arg(path, file.error));
     loadFromXlsxData(file.bytes, path);
 }
 
@@ -353,7 +353,7 @@ void Workbook::saveToFile(const QString& path)
         reason = file.errorString();
     if (!reason.isEmpty()) {
         file.cancelWriting(); // the temporary file goes, the target stays as it was
-        throw LumoraError(tr("Cannot save the workbook \"%1\". %2").arg(path, reason));
+        throw SpreadsheetError(tr("Cannot save the workbook \"%1\". %2").arg(path, reason));
     }
     SyncFolderOf(path);
     m_undoStack->setClean();
@@ -502,9 +502,9 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
 {
     const Sheet& target = this->sheet(sheet);
     if (!target.isWorksheet())
-        throw LumoraError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
-        throw LumoraError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
+        throw SpreadsheetError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
     CellContent content = this->content(sheet, row, column);
     Cell& cell = content.cell;
     content.exists = true;

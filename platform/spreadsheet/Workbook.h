@@ -284,9 +284,9 @@ public:
 
     // Load from a file and save to a file, the format chosen by the extension (".xlsx";
     // any other raises "Unsupported spreadsheet file format (.xls)"). Errors raise a
-    // LumoraError naming the file and the reason; a failed load leaves the workbook as it
-    // was, a failed save leaves the target file as it was. Loading clears the undo stack
-    // and emits workbookReset(); saving marks the undo stack clean.
+    // SpreadsheetError naming the file and the reason; a failed load leaves the workbook
+    // as it was, a failed save leaves the target file as it was. Loading clears the undo
+    // stack and emits workbookReset(); saving marks the undo stack clean.
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
     // The same for the bytes of an xlsx file in memory; `name` names it in errors.
@@ -338,7 +338,8 @@ public:
     // a number ("12", "-1.5e3", "12%" as 0.12) a number, "TRUE"/"FALSE" (any case) a
     // boolean, a #-code an error, a leading "'" forces the rest to be text, anything
     // else is text. The cell keeps its format.
-    // Raises a LumoraError for a sheet that is no worksheet or a cell outside the limits.
+    // Raises a SpreadsheetError for a sheet that is no worksheet or a cell outside the
+    // limits.
     void setCellInput(int sheet, int row, int column, const QString& input);
     // Sets a cell's value and formula (formula without "=", "" for none).
     void setCell(int sheet, int row, int column, const CellValue& value,

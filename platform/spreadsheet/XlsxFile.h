@@ -21,7 +21,7 @@ QByteArray BlankXlsx();
 
 class XlsxReader {
 public:
-    // The workbook in an xlsx file's bytes. Raises a LumoraError
+    // The workbook in an xlsx file's bytes. Raises a SpreadsheetError
     // "Cannot open the workbook "<name>". <reason>" for anything that is not a readable
     // workbook; memory stays bounded by the limits of ZipReader.
     static Workbook::Content read(const QByteArray& data, const QString& name);

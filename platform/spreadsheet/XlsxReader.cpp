@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/XlsxFile.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/XmlPart.h"
 
 #include <QDateTime>
@@ -113,7 +113,7 @@ public:
         const QString workbookPart = officeDocument();
         const XmlPart workbook(m_zip, workbookPart);
         if (!Is(workbook.root(), "workbook"))
-            throw LumoraError(QObject::tr("It is not a workbook."));
+            throw SpreadsheetError(QObject::tr("It is not a workbook."));
         const std::vector<Relationship> relationships = ReadRelationships(m_zip, workbookPart);
         const auto partOf = [&](const char* type) {
             for (const Relationship& relationship : relationships) {
@@ -139,7 +139,7 @@ public:
                 readSheet(node, relationships);
         }
         if (m_content.sheets.empty())
-            throw LumoraError(QObject::tr("It has no sheets."));
+            throw SpreadsheetError(QObject::tr("It has no sheets."));
         const int active = ToInt(Child(Child(root, "bookViews"), "workbookView").attribute("activeTab").value(), 0);
         m_content.activeSheet = std::clamp(active, 0, int(m_content.sheets.size()) - 1);
         for (pugi::xml_node node : Child(root, "definedNames").children()) {
@@ -160,7 +160,7 @@ private:
             if (relationship.type == u"officeDocument" && !relationship.external)
                 return relationship.target;
         }
-        throw LumoraError(QObject::tr("It is not an xlsx workbook (it names no workbook part)."));
+        throw SpreadsheetError(QObject::tr("It is not an xlsx workbook (it names no workbook part)."));
     }
 
     // ---- Colours and styles ----
@@ -433,7 +433,7 @@ private:
         const auto relationship = std::find_if(relationships.begin(), relationships.end(),
                                                [&](const Relationship& r) { return r.id == id; });
         if (relationship == relationships.end() || relationship->external || !m_zip.contains(relationship->target))
-            throw LumoraError(QObject::tr("The part of the sheet \"%1\" is missing.").arg(sheet->m_name));
+            throw SpreadsheetError(QObject::tr("The part of the sheet \"%1\" is missing.").arg(sheet->m_name));
         sheet->m_partName = relationship->target;
         sheet->m_isWorksheet = relationship->type == u"worksheet";
         if (sheet->m_isWorksheet)
@@ -740,9 +740,9 @@ private:
         }
     }
 
-    LumoraError badPart(const Sheet& sheet, const QString& what) const
+    SpreadsheetError badPart(const Sheet& sheet, const QString& what) const
     {
-        return LumoraError(QObject::tr("The sheet \"%1\" (%2) has %3.").arg(sheet.m_name, sheet.m_partName, what));
+        return SpreadsheetError(QObject::tr("The sheet \"%1\" (%2) has %3.").arg(sheet.m_name, sheet.m_partName, what));
     }
 
     int cellFormatIndex(const char* value) const
@@ -875,11 +875,11 @@ private:
 Workbook::Content XlsxReader::read(const QByteArray& data, const QString& name)
 {
     const auto error = [&](const QString& reason) {
-        return LumoraError(QObject::tr("Cannot open the workbook \"%1\". %2").arg(name, reason));
+        return SpreadsheetError(QObject::tr("Cannot open the workbook \"%1\". %2").arg(name, reason));
     };
     try {
         return Parser(data).read();
-    } catch (const LumoraError& e) {
+    } catch (const SpreadsheetError& e) {
         throw error(e.message());
     } catch (const std::bad_alloc&) {
         throw error(QObject::tr("There is not enough memory to read it."));

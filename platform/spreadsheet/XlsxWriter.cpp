@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/XlsxFile.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/XmlPart.h"
 #include "platform/spreadsheet/XmlScanner.h"
 
@@ -119,7 +119,7 @@ private:
             }
         }
         if (!sheetDataFound)
-            throw LumoraError(QObject::tr("The part \"%1\" has no cells.").arg(m_sheet.m_partName));
+            throw SpreadsheetError(QObject::tr("The part \"%1\" has no cells.").arg(m_sheet.m_partName));
         copyTo(m_xml.size());
         return std::move(m_out);
     }

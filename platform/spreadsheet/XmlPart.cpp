@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/XmlPart.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 
 #include <QObject>
 
@@ -15,9 +15,9 @@ namespace spreadsheet {
 
 namespace {
 
-LumoraError NotWellFormed(const QString& part, const char* reason, qint64 offset)
+SpreadsheetError NotWellFormed(const QString& part, const char* reason, qint64 offset)
 {
-    return LumoraError(QObject::tr("The part \"%1\" is not well-formed XML (%2 at byte %3).")
+    return SpreadsheetError(QObject::tr("The part \"%1\" is not well-formed XML (%2 at byte %3).")
                            .arg(part, QString::fromUtf8(reason)).arg(offset));
 }
 

@@ -13,7 +13,7 @@
 
 namespace spreadsheet {
 
-// An XML part of a container, parsed in place in its own bytes. Raises a LumoraError
+// An XML part of a container, parsed in place in its own bytes. Raises a SpreadsheetError
 // "The part "<name>" is not well-formed XML (<reason> at byte <offset>)."
 class XmlPart {
 public:

@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/XmlScanner.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 
 #include <QObject>
 
@@ -23,7 +23,7 @@ std::string_view WithoutPrefix(std::string_view name)
 
 void XmlScanner::fail(std::size_t at) const
 {
-    throw LumoraError(QObject::tr("Its XML is malformed at byte %1.").arg(at));
+    throw SpreadsheetError(QObject::tr("Its XML is malformed at byte %1.").arg(at));
 }
 
 // The position of `what` from `from`; raises when it does not occur.

@@ -12,7 +12,7 @@ namespace spreadsheet {
 // every other byte as it is. Comments, processing instructions, CDATA sections and the
 // document type declaration are stepped over; text between markup is not looked at.
 // The document is one that a parser has already read as well-formed UTF-8: malformed
-// markup raises a LumoraError naming the byte where it stops, never reads past the end.
+// markup raises a SpreadsheetError naming the byte where it stops, never reads past the end.
 class XmlScanner {
 public:
     enum class Token { StartTag, EmptyTag, EndTag, End };

@@ -1,6 +1,6 @@
 #include "platform/spreadsheet/ZipContainer.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 
 #include <QObject>
 #include <QStringList>
@@ -109,7 +109,7 @@ ZipReader::ZipReader(const QByteArray& data)
     , m_totalLimit(std::clamp<quint64>(quint64(data.size()) * 200, 64 * MiB, 1024 * MiB))
 {
     if (m_data.isEmpty())
-        throw LumoraError(QObject::tr("It is not an xlsx workbook (not a zip archive)."));
+        throw SpreadsheetError(QObject::tr("It is not an xlsx workbook (not a zip archive)."));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &error);
@@ -126,7 +126,7 @@ ZipReader::ZipReader(const QByteArray& data)
         if (source)
             zip_source_free(source);
         zip_error_fini(&error);
-        throw LumoraError(reason);
+        throw SpreadsheetError(reason);
     }
     zip_error_fini(&error);
 }
@@ -145,9 +145,9 @@ quint64 ZipReader::locate(const QString& part, zip_stat_t& stat) const
 {
     const zip_int64_t index = zip_name_locate(m_archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0)
-        throw LumoraError(QObject::tr("The part \"%1\" is missing.").arg(part));
+        throw SpreadsheetError(QObject::tr("The part \"%1\" is missing.").arg(part));
     if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw LumoraError(QObject::tr("The part \"%1\" is damaged.").arg(part));
+        throw SpreadsheetError(QObject::tr("The part \"%1\" is damaged.").arg(part));
     return quint64(index);
 }
 
@@ -171,7 +171,7 @@ void ZipReader::read(const QString& part, const std::function<void(QByteArrayVie
     const quint64 index = locate(part, stat);
     const quint64 limit = std::min(PartLimit, m_totalLimit - m_totalRead);
     const auto tooLarge = [&] {
-        return LumoraError(QObject::tr("The part \"%1\" is too large when uncompressed (more than %2 MiB).")
+        return SpreadsheetError(QObject::tr("The part \"%1\" is too large when uncompressed (more than %2 MiB).")
                                .arg(part).arg(limit / MiB));
     };
     // The size the archive states is only trusted as a bound; reading stops at the limit.
@@ -179,14 +179,14 @@ void ZipReader::read(const QString& part, const std::function<void(QByteArrayVie
         throw tooLarge();
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(m_archive, index, 0), zip_fclose);
     if (!file)
-        throw LumoraError(QObject::tr("The part \"%1\" cannot be read (%2).")
+        throw SpreadsheetError(QObject::tr("The part \"%1\" cannot be read (%2).")
                               .arg(part, QString::fromUtf8(zip_strerror(m_archive))));
     char buffer[64 * 1024];
     quint64 size = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
         if (got < 0)
-            throw LumoraError(QObject::tr("The part \"%1\" is damaged (%2).")
+            throw SpreadsheetError(QObject::tr("The part \"%1\" is damaged (%2).")
                                   .arg(part, QString::fromUtf8(zip_file_strerror(file.get()))));
         if (got == 0)
             break;
@@ -202,7 +202,7 @@ QByteArray ReplaceZipParts(const QByteArray& container, const std::map<QString, 
                            const std::vector<QString>& removed)
 {
     const auto fail = [](const QString& reason) {
-        throw LumoraError(QObject::tr("The workbook cannot be written (%1).").arg(reason));
+        throw SpreadsheetError(QObject::tr("The workbook cannot be written (%1).").arg(reason));
     };
     zip_error_t error;
     zip_error_init(&error);

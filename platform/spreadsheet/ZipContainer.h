@@ -17,7 +17,7 @@ namespace spreadsheet {
 // decompress to: each part at most 256 MiB, all parts together at most 200 times the
 // container's size (at least 64 MiB, at most 1 GiB), so that a small file cannot make
 // the reader allocate gigabytes. Part names compare case-insensitively, as in OOXML.
-// Errors raise a LumoraError whose text is the reason, such as "It is not a zip archive."
+// Errors raise a SpreadsheetError whose text is the reason, such as "It is not a zip archive."
 class ZipReader {
 public:
     explicit ZipReader(const QByteArray& data);

@@ -1,6 +1,6 @@
 #include "XlsxInputs.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
@@ -30,7 +30,7 @@ void ForEachXlsxReading(const QByteArray& input, const std::function<void(spread
         try {
             workbook.loadFromXlsxData(data, QStringLiteral("fuzz.xlsx"));
             use(workbook);
-        } catch (const LumoraError&) {
+        } catch (const spreadsheet::SpreadsheetError&) {
         }
     }
 }

@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 #include "XlsxInputs.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             spreadsheet::Workbook reread;
             reread.loadFromXlsxData(saved, QStringLiteral("saved.xlsx"));
-        } catch (const LumoraError& error) {
+        } catch (const spreadsheet::SpreadsheetError& error) {
             qFatal("The saved workbook cannot be read: %s", qPrintable(error.message()));
         }
     });

@@ -1,6 +1,6 @@
 // The spreadsheet widgets: editing in the grid and the formula bar, selection, clipboard,
 // sheet tabs, and how a real workbook is laid out and painted.
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/FormulaBar.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/ZipContainer.h"
@@ -381,7 +381,7 @@ void TestWidgets::refusesFilesItCannotRead()
     try {
         m_control->loadFromFile(path);
         QFAIL("no error");
-    } catch (const LumoraError& error) {
+    } catch (const SpreadsheetError& error) {
         QVERIFY2(error.message().contains(message), qPrintable(error.message()));
     }
     QCOMPARE(input(0, 0), QStringLiteral("kept"));

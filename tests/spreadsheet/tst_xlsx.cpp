@@ -3,10 +3,10 @@
 #include "GeneratedWorkbook.h"
 #include "LibreOffice.h"
 
-#include "platform/LumoraError.h"
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
@@ -743,10 +743,10 @@ void TestXlsx::refusesOtherExtensions()
         try {
             workbook.saveToFile(path(name));
             QFAIL("saved");
-        } catch (const LumoraError& error) {
+        } catch (const SpreadsheetError& error) {
             QVERIFY2(error.message().startsWith(u"Unsupported spreadsheet file format ("), qPrintable(error.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(LumoraError, workbook.loadFromFile(path(name)));
+        QVERIFY_THROWS_EXCEPTION(SpreadsheetError, workbook.loadFromFile(path(name)));
     }
 }
 
@@ -761,7 +761,7 @@ void TestXlsx::failedSaveKeepsTheOriginal()
         try {
             workbook.saveToFile(target);
             QFAIL("saved");
-        } catch (const LumoraError& error) {
+        } catch (const SpreadsheetError& error) {
             QVERIFY2(error.message().contains(target), qPrintable(error.message()));
         }
     }
@@ -852,7 +852,7 @@ void TestXlsx::rejectsBadInput()
     try {
         workbook.loadFromFile(file);
         QFAIL("loaded");
-    } catch (const LumoraError& error) {
+    } catch (const SpreadsheetError& error) {
         QVERIFY2(error.message().startsWith("Cannot open the workbook \"" + file + "\". "), qPrintable(error.message()));
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }
@@ -937,7 +937,7 @@ void TestXlsx::failedSaveOnAFullOrReadOnlyDiskKeepsTheFile()
     try {
         workbook.saveToFile(target);
         QFAIL("saved");
-    } catch (const LumoraError& error) {
+    } catch (const SpreadsheetError& error) {
         QVERIFY2(error.message().startsWith("Cannot save the workbook \"" + target + "\". ")
                      && error.message().contains(reason),
                  qPrintable(error.message()));

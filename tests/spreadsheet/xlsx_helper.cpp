@@ -8,7 +8,7 @@
 //                                             "saving" just before the save starts
 #include "GeneratedWorkbook.h"
 
-#include "platform/LumoraError.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
         if (command == u"generate") {
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(GeneratedXlsx(arguments.value(3).toInt())) < 0)
-                throw LumoraError(file.errorString());
+                throw spreadsheet::SpreadsheetError(file.errorString());
             return 0;
         }
         spreadsheet::Workbook workbook;
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
             workbook.saveToFile(path);
             return 0;
         }
-    } catch (const LumoraError& error) {
+    } catch (const spreadsheet::SpreadsheetError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }
