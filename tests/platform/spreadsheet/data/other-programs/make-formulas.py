@@ -3,7 +3,7 @@
 #   writes an empty <v>; xlsxwriter writes 0 unless given a result, here "" for A4) and a
 #   request to calculate everything on load, as both libraries write them;
 # - libreoffice-datedif.xlsx: a DATEDIF with its result, as LibreOffice saves it.
-#   /usr/bin/python3 tests/spreadsheet/data/other-programs/make-formulas.py
+#   /usr/bin/python3 tests/platform/spreadsheet/data/other-programs/make-formulas.py
 # (Debian: python3-openpyxl, python3-xlsxwriter, libreoffice-calc).
 import datetime
 import os

@@ -1,8 +1,8 @@
 // Makes sheetjs-zero-dates.xlsx: a small workbook as SheetJS writes it, whose zip
 // entries carry zero dates (DOS date and time 0).
-//   (cd bench/sheetjs && npm install) && node tests/spreadsheet/data/other-programs/make-sheetjs.js
+//   (cd bench/sheetjs && npm install) && node tests/platform/spreadsheet/data/other-programs/make-sheetjs.js
 const path = require('path');
-const XLSX = require(path.join(__dirname, '../../../../bench/sheetjs/node_modules/xlsx'));
+const XLSX = require(path.join(__dirname, '../../../../../bench/sheetjs/node_modules/xlsx'));
 
 const workbook = XLSX.utils.book_new();
 XLSX.utils.book_append_sheet(workbook, XLSX.utils.aoa_to_sheet([
