@@ -3,7 +3,7 @@
 #include "platform/FontTable.h"
 #include "platform/Localizer.h"
 #include "platform/Seams.h"
-#include "mainwindow/MainFrmWidgets.h"
+#include "app/MainFrmWidgets.h"
 #include "resources/SettingsDefaults.h"
 #include "resources/SiteConfig.h"
 
@@ -62,7 +62,8 @@ QString GetFileVersionString(const QString& fileName);
 
 // The launcher's main window. Its creation configures the whole window from the
 // package beside `executablePath`; an error in any step ends the configuration there,
-// is shown in an error box, and the window opens with what was done.
+// is shown in an error box, and the window opens with what was done. The lifecycle is
+// in app/MainFrmU.cpp; each group of handlers below is in mainwindow/MainFrm<Group>.cpp.
 class TMainFrm : public QWidget, public LocalizerListener {
     Q_OBJECT
 
@@ -87,21 +88,21 @@ private:
     void FormActivate();
     void FormDestroy();
 
-    // Language (package/MainFrmLanguage.cpp).
+    // Language (mainwindow/MainFrmLanguage.cpp).
     void ReadLanguageSettings();
     void ActivateTranslations();
     void SelectLanguageAndFont();
     void ApplyTranslation();
     void ReleaseLanguage();
 
-    // Stored state (package/MainFrmStoredState.cpp).
+    // Stored state (mainwindow/MainFrmStoredState.cpp).
     void RestoreStoredProperties();
     void ComposePackageRegistryKey();
     void RestoreWindowPlacement();
     void StoreWindowPlacement();
     void PlaceFrame(const QRect& frame);
 
-    // Bot list (mainwindow/BotList.cpp).
+    // Bot list (mainwindow/MainFrmBotList.cpp).
     void CreateBotRows();
     void FillBotRow(int index);
     void Panel_Btn_Bot1MouseEnter(QWidget* sender);
@@ -109,7 +110,7 @@ private:
     void ScrollBox_BotsMouseWheelDown(QWidget* sender);
     void ScrollBox_BotsMouseWheelUp(QWidget* sender);
 
-    // Content page (mainwindow/ContentPage.cpp).
+    // Content page (mainwindow/MainFrmContentPage.cpp).
     void WireContentPage();
     void SetContentTitle(const QString& title);
     void CollapseUsageHint();
@@ -122,7 +123,7 @@ private:
     void BitBtn_BotHelpClick(QWidget* sender);
     void HTMLabel_UsageClick(QWidget* sender);
 
-    // Tutorials (mainwindow/Tutorials.cpp).
+    // Tutorials (mainwindow/MainFrmTutorials.cpp).
     void WireTutorialsEntry();
     bool TutorialsShown() const;
     void Panel_Btn_TutoialClick(QWidget* sender);
@@ -132,7 +133,7 @@ private:
     void Image_BotContentTopMouseEnter(QWidget* sender);
     void Image_BotContentTopMouseLeave(QWidget* sender);
 
-    // Document pages (mainwindow/DocumentPages.cpp).
+    // Document pages (mainwindow/MainFrmDocumentPages.cpp).
     int ActivePageIndex() const;
     void ShowPage(int index);
     void WireDocumentPages();
@@ -150,11 +151,11 @@ private:
     void ToolButton_BackVideoClick(QWidget* sender);
     void ToolButton_OpenAsVideoClick(QWidget* sender);
 
-    // Side-bar footer (mainwindow/Appearance.cpp).
+    // Side-bar footer (mainwindow/MainFrmAppearance.cpp).
     void WireSideBarHandlers();
     void SpeedButton_ShopClick(QWidget* sender);
 
-    // First activation: news, check-in, package version (online/MainFrmOnline.cpp).
+    // First activation: news, check-in, package version (mainwindow/MainFrmOnline.cpp).
     void GatherIdentityAndNews();
     void RunNewsStage();
     void AnnounceNews(const QString& reply);
@@ -165,7 +166,7 @@ private:
     // user pressed its button.
     int ShowNotice(const NoticeTexts& texts);
 
-    // Appearance (mainwindow/Appearance.cpp).
+    // Appearance (mainwindow/MainFrmAppearance.cpp).
     void FillSettingsTable(const QList<SettingsRow>& rows);
     void LoadAppearanceSettings();
     QColor SettingColor(SettingRow row) const;

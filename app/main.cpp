@@ -4,6 +4,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
 #include "platform/LumoraError.h"
+#include "platform/QtMessageBoxes.h"
 #include "platform/QuitSignals.h"
 
 #include <QApplication>

@@ -20,9 +20,3 @@ public:
     virtual MessageButton show(QWidget* parent, const QString& caption, const QString& text,
                                MessageIcon icon, const QList<MessageButton>& buttons) = 0;
 };
-
-class QtMessageBoxes final : public MessageBoxes {
-public:
-    MessageButton show(QWidget* parent, const QString& caption, const QString& text,
-                       MessageIcon icon, const QList<MessageButton>& buttons) override;
-};

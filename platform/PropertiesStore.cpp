@@ -4,7 +4,8 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QWidget>
+#include <QFont>
+#include <QVariant>
 
 #include <algorithm>
 #include <optional>
@@ -36,12 +37,12 @@ void RestoreProperty(QObject& object, const QString& property, const QString& va
     }
     bool isNumber = false;
     const int pointSize = value.toInt(&isNumber);
-    auto* widget = qobject_cast<QWidget*>(&object);
-    if (!widget || !isNumber || pointSize <= 0)
+    const QVariant current = object.property("font"); // a widget's font
+    if (current.metaType() != QMetaType::fromType<QFont>() || !isNumber || pointSize <= 0)
         return;
-    QFont font = widget->font();
+    QFont font = current.value<QFont>();
     font.setPointSize(pointSize);
-    widget->setFont(font);
+    object.setProperty("font", font);
 }
 
 } // namespace

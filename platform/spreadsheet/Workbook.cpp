@@ -1,10 +1,10 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "platform/FileDescriptor.h"
-#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/RegularFile.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/XlsxFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The platform's widgets that show text from outside: the HTML label and the message boxes.
 #include "platform/HtmlLabel.h"
-#include "platform/MessageBoxes.h"
+#include "platform/QtMessageBoxes.h"
 #include "support/OutsideResources.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/MainFrmU.h"
 
 #include "mainwindow/BotRows.h"
-#include "mainwindow/MainFrmBuilder.h"
+#include "app/MainFrmBuilder.h"
 #include "mainwindow/WidgetColors.h"
 #include "package/AppearanceSettings.h"
 #include "package/Catalogue.h"

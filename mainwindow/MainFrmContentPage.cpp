@@ -4,7 +4,7 @@
 
 #include "mainwindow/BotRows.h"
 #include "mainwindow/ContentItems.h"
-#include "mainwindow/MainFrmBuilder.h"
+#include "app/MainFrmBuilder.h"
 #include "mainwindow/WidgetColors.h"
 #include "package/LumoraLangZ.h"
 #include "platform/DockLayout.h"

@@ -3,7 +3,7 @@
 #include "app/MainFrmU.h"
 
 #include "dialogs/MajorUpdateNoticeFrmU.h"
-#include "mainwindow/MainFrmBuilder.h"
+#include "app/MainFrmBuilder.h"
 #include "online/CheckIn.h"
 #include "online/News.h"
 #include "online/PackageVersions.h"

@@ -2,8 +2,8 @@
 // and pictures applied at start, and the page-shown handlers.
 #include "app/MainFrmU.h"
 
-#include "mainwindow/MainFrmBuilder.h"
-#include "mainwindow/PictureCache.h"
+#include "app/MainFrmBuilder.h"
+#include "app/PictureCache.h"
 #include "mainwindow/WidgetColors.h"
 #include "package/AppearanceSettings.h"
 #include "platform/DockLayout.h"

@@ -1,5 +1,5 @@
-#include "mainwindow/MainFrmBuilder.h"
-#include "mainwindow/MainFrmWidgets.h"
+#include "app/MainFrmBuilder.h"
+#include "app/MainFrmWidgets.h"
 
 #include "platform/DockLayout.h"
 #include "platform/ElidingLabel.h"
