@@ -6,8 +6,9 @@
 #include "package/LanguageSettings.h"
 #include "package/LumoraLangZ.h"
 
-#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 void TMainFrm::ReadLanguageSettings()
 {
@@ -49,17 +50,17 @@ void TMainFrm::TranslationChanged()
 {
     using namespace LumoraLangZ;
     const auto text = [](QLatin1StringView identifier) { return ResourceStrings().text(identifier); };
-    control<QLabel>("Label_BotNameBadge")->setText(text(BotNameBadge));
-    control<QLabel>("Label_BotName")->setText(text(BotName));
-    control<QLabel>("Label_HowToUse")->setText(text(HowToUse));
-    control<QLabel>("Label_BotsTitle")->setText(text(Bots));
-    control<QLabel>("Label_ReadMore")->setText(text(ReadMore));
-    control<QLabel>("Label_W_BotNameBadge")->setText(text(BotNameBadge));
-    control<QLabel>("Label_W_BotName")->setText(text(BotName));
-    control<QLabel>("Label_W_BotBrand")->setText(text(ZunvyBotSeries));
-    control<QLabel>("Label_BotContentTitle")->setText(text(ContentOf));
-    control<QAbstractButton>("SpeedButton_Update")->setText(text(CheckUpdate));
-    control<QAbstractButton>("BitBtn_BotHelp")->setText(text(BotsUsageBtn));
+    m_ui.Label_BotNameBadge->setText(text(BotNameBadge));
+    m_ui.Label_BotName->setText(text(BotName));
+    m_ui.Label_HowToUse->setText(text(HowToUse));
+    m_ui.Label_BotsTitle->setText(text(Bots));
+    m_ui.Label_ReadMore->setText(text(ReadMore));
+    m_ui.Label_W_BotNameBadge->setText(text(BotNameBadge));
+    m_ui.Label_W_BotName->setText(text(BotName));
+    m_ui.Label_W_BotBrand->setText(text(ZunvyBotSeries));
+    m_ui.Label_BotContentTitle->setText(text(ContentOf));
+    m_ui.SpeedButton_Update->setText(text(CheckUpdate));
+    m_ui.BitBtn_BotHelp->setText(text(BotsUsageBtn));
 }
 
 // Both package fonts are released, also the one that was never registered.

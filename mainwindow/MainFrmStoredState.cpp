@@ -17,7 +17,7 @@ void TMainFrm::RestoreStoredProperties()
 
 void TMainFrm::ComposePackageRegistryKey()
 {
-    m_packageRegistryKey = PackageRegistryKey(control<QLabel>("Label_BotName")->text(), AppFolder);
+    m_packageRegistryKey = PackageRegistryKey(m_ui.Label_BotName->text(), AppFolder);
 }
 
 // The stored geometry is the window's outer frame; a frame that would leave the window
