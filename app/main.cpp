@@ -6,6 +6,7 @@
 #include "platform/LumoraError.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QuitSignals.h"
+#include "platform/webupdate/UpdateInstaller.h"
 
 #include <QApplication>
 
@@ -36,6 +37,12 @@ int main(int argc, char* argv[])
                           {MessageButton::Ok});
         return 1;
     }
+
+    // An update that was interrupted is finished or rolled back before anything of the
+    // package is read; one that cannot be is left for the next start.
+    QString recoveryError;
+    if (UpdateInstaller(FolderWithDelimiter(executablePath)).recover(recoveryError) == UpdateInstaller::Recovery::Failed)
+        messageBoxes.show(nullptr, ErrorReportCaption(), recoveryError, MessageIcon::Error, {MessageButton::Ok});
 
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -9,6 +11,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,20 +83,49 @@ struct Transfer {
         curl_multi_wakeup(multi.get());
     }
 
-    QByteArray body;
+    QByteArray body{};
     bool tooLong = false;
-    HttpReply reply;
+    HttpReply reply{};
+
+    // A download: the body goes to this file instead, up to `maxBytes`, and the transfer
+    // ends when nothing arrives for `stallTimeout`.
+    int sinkFd = -1;
+    qint64 maxBytes = kMaxReplyBytes;
+    std::chrono::milliseconds stallTimeout{0};
+    std::atomic<qint64> received{0};
+    bool writeFailed = false;
+    CURLcode result = CURLE_OK;
 };
+
+bool WriteAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
 
 std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* transfer)
 {
     auto& t = *static_cast<Transfer*>(transfer);
     const qint64 bytes = qint64(size * count);
-    if (t.body.size() + bytes > kMaxReplyBytes) {
+    if (t.received + bytes > t.maxBytes) {
         t.tooLong = true;
         return 0; // ends the transfer
     }
-    t.body.append(data, qsizetype(bytes));
+    if (t.sinkFd < 0) {
+        t.body.append(data, qsizetype(bytes));
+    } else if (!WriteAll(t.sinkFd, data, bytes)) {
+        t.writeFailed = true;
+        return 0;
+    }
+    t.received += bytes;
     return size * count;
 }
 
@@ -116,7 +148,13 @@ void Perform(Transfer& t)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
                      t.url.startsWith("https:") ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.timeout.count()));
+    if (t.stallTimeout.count() > 0) {
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.stallTimeout.count()));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max<qint64>(1, t.stallTimeout.count() / 1000)));
+    } else {
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.timeout.count()));
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, TakeBody);
@@ -136,6 +174,8 @@ void Perform(Transfer& t)
     }
     int queued = 0;
     const CURLMsg* message = curl_multi_info_read(t.multi.get(), &queued);
+    if (message && message->msg == CURLMSG_DONE)
+        t.result = message->data.result;
     const bool whole = !t.cancelled && !t.tooLong && message && message->msg == CURLMSG_DONE
         && message->data.result == CURLE_OK;
     curl_multi_remove_handle(t.multi.get(), c);
@@ -149,20 +189,30 @@ void Perform(Transfer& t)
 }
 
 // Runs the transfer on a thread of its own while this thread's event loop goes on with
-// timers, sockets and painting, but drops the user's input.
-HttpReply Exchange(Transfer& transfer)
+// timers, sockets and painting. A request drops the user's input meanwhile; a download
+// instead asks `progress` now and then whether to go on.
+HttpReply Exchange(Transfer& transfer, const std::function<bool()>& progress = {})
 {
     QEventLoop loop;
     std::thread worker([&] {
         Perform(transfer);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // libcurl keeps the time-out itself; this only makes sure that nothing outlives it.
-    QTimer::singleShot(transfer.timeout + 1s, &loop, [&] { transfer.cancel(); });
-    {
-        const InputDropper dropInput;
-        loop.exec();
+    QTimer ticks;
+    std::optional<InputDropper> dropInput;
+    if (progress) {
+        QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+            if (!progress())
+                transfer.cancel();
+        });
+        ticks.start(100ms);
+    } else {
+        // libcurl keeps the time-out itself; this only makes sure that nothing outlives it.
+        QTimer::singleShot(transfer.timeout + 1s, &loop, [&] { transfer.cancel(); });
+        dropInput.emplace();
     }
+    loop.exec();
+    dropInput.reset();
     // The loop also ends when the program quits: the transfer then ends at once.
     transfer.cancel();
     worker.join();
@@ -188,4 +238,37 @@ HttpReply CurlHttpClient::get(const QString& url, std::chrono::milliseconds time
 {
     Transfer transfer{QUrl(url).toEncoded(), {}, std::nullopt, timeout};
     return Exchange(transfer);
+}
+
+HttpDownload CurlHttpClient::download(const QString& url, const QString& path, qint64 maxBytes,
+                                      std::chrono::milliseconds stallTimeout,
+                                      const std::function<bool(qint64 received)>& progress)
+{
+    using End = HttpDownload::End;
+    const FileDescriptor file(::open(EncodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!file.isOpen())
+        return {End::WriteFailed};
+    Transfer transfer{QUrl(url).toEncoded(), {}, std::nullopt, 0ms};
+    transfer.sinkFd = file.get();
+    transfer.maxBytes = maxBytes;
+    transfer.stallTimeout = stallTimeout;
+    bool cancelled = false;
+    const HttpReply reply = Exchange(transfer, [&] {
+        cancelled = !progress(transfer.received);
+        return !cancelled;
+    });
+    const qint64 bytes = transfer.received;
+    if (cancelled)
+        return {End::Cancelled, 0, bytes};
+    if (transfer.writeFailed || (reply.status == 200 && ::fsync(file.get()) != 0))
+        return {End::WriteFailed, 0, bytes};
+    if (transfer.tooLong)
+        return {End::TooLarge, 0, bytes};
+    if (transfer.result == CURLE_OPERATION_TIMEDOUT)
+        return {End::Stalled, 0, bytes};
+    if (reply.status != 200)
+        return {End::Failed, reply.status, bytes};
+    if (!progress(bytes))
+        return {End::Cancelled, 0, bytes};
+    return {End::Done, 200, bytes};
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 // An HTTP answer. `status` is 0 when no whole answer came: no connection, a transfer
 // broken off, or the time allowed ran out.
@@ -16,6 +17,14 @@ struct HttpReply {
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// How a download ended; `status` is the HTTP status when a whole answer came, else 0.
+struct HttpDownload {
+    enum class End { Done, Failed, Stalled, TooLarge, WriteFailed, Cancelled };
+    End end = End::Failed;
+    int status = 0;
+    qint64 bytes = 0;
+};
 
 // Web requests. They are synchronous for the caller and never throw. While one is
 // pending the windows keep painting, but clicks and keys given to them are dropped.
@@ -29,6 +38,16 @@ public:
 
     // Fetches `url`; gives up after `timeout`.
     virtual HttpReply get(const QString& url, std::chrono::milliseconds timeout) = 0;
+
+    // Streams the body of `url` into the file `path` (created, or emptied), never holding
+    // it in memory whole. There is no limit on the whole transfer, so a large file on a
+    // slow line finishes; it gives up when nothing arrives for `stallTimeout`, or beyond
+    // `maxBytes`. `progress` is called on the caller's thread now and then with the bytes
+    // received so far; answering false cancels. Unlike the other requests, a download
+    // leaves the user's input alone, so that a modal window can offer to cancel it.
+    virtual HttpDownload download(const QString& url, const QString& path, qint64 maxBytes,
+                                  std::chrono::milliseconds stallTimeout,
+                                  const std::function<bool(qint64 received)>& progress) = 0;
 };
 
 // The longest reply body taken; a longer one counts as no answer. The site's answers are
@@ -51,4 +70,7 @@ public:
     HttpReply post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                    std::chrono::milliseconds timeout) override;
     HttpReply get(const QString& url, std::chrono::milliseconds timeout) override;
+    HttpDownload download(const QString& url, const QString& path, qint64 maxBytes,
+                          std::chrono::milliseconds stallTimeout,
+                          const std::function<bool(qint64 received)>& progress) override;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 
@@ -39,6 +40,24 @@ public:
     HttpReply get(const QString& url, std::chrono::milliseconds timeout) override
     {
         return Answer({"GET", url, {}, {}, timeout});
+    }
+
+    // Writes the scripted body to `path` in one go; a URL without an answer fails.
+    HttpDownload download(const QString& url, const QString& path, qint64 maxBytes,
+                          std::chrono::milliseconds,
+                          const std::function<bool(qint64 received)>& progress) override
+    {
+        const HttpReply reply = Answer({"GET", url, {}, {}, {}});
+        if (reply.status != 200)
+            return {HttpDownload::End::Failed, reply.status};
+        if (reply.body.size() > maxBytes)
+            return {HttpDownload::End::TooLarge};
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size())
+            return {HttpDownload::End::WriteFailed};
+        if (!progress(reply.body.size()))
+            return {HttpDownload::End::Cancelled};
+        return {HttpDownload::End::Done, 200, reply.body.size()};
     }
 
 private:

@@ -97,6 +97,26 @@ private slots:
         QVERIFY(ReadAll(log).startsWith(kSeparator + "Start Main Form OnCreate\r\n"));
     }
 
+    // The launcher killed while it installed an update: the next start puts the old
+    // files back before the window reads the package.
+    void interruptedUpdateIsRolledBackAtStart()
+    {
+        QTemporaryDir dir;
+        WritePackage(dir.path(), {"Bots/A/a.zbs", "Bots/B/b.zbs"}, "new");
+        WritePackage(dir.path(), {".lumora-update/old/0"}, "old");
+        WritePackage(dir.path(), {".lumora-update/journal"}, "lumora-update-journal 1\n0 1 Bots/A/a.zbs\n1 0 Bots/B/b.zbs\n");
+        WriteSupportFiles(dir.filePath("Bots/3rd-party files/Lumora Files"));
+        const QString launcher = dir.filePath("Lumora");
+        QVERIFY(QFile::link(kLauncher, launcher));
+        const QString log = dir.filePath("Debug-0.log");
+
+        QCOMPARE(RunUntil(launcher, {"-Debug"}, [&] { return ReadAll(log).contains(kLastStage); }), 0);
+        QCOMPARE(ReadAll(dir.filePath("Bots/A/a.zbs")), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("Bots/B/b.zbs")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(".lumora-update")));
+        QVERIFY(!LogLines(log).contains("g_OtherFolders1=" + dir.filePath("Bots/B")));
+    }
+
     void wrongSwitchLeavesTheLogAlone()
     {
         QTemporaryDir dir;
