@@ -9,6 +9,8 @@
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
 #include "platform/VersionRecord.h"
+#include "platform/webupdate/UpdateWizard.h"
+#include "platform/webupdate/WebUpdate.h"
 #include "resources/MainFrmDesign.h"
 
 #include <QAbstractButton>
@@ -69,6 +71,8 @@ TMainFrm::TMainFrm(const Seams& seams, const QString& executablePath, QWidget* p
     setFont(designFont);
     BuildMainFrmControls(this);
     m_ui = FindMainFrmWidgets(this);
+    m_webUpdate = std::make_unique<WebUpdate>(m_seams.http, m_seams.registry, m_seams.clock);
+    m_updateWizard = new UpdateWizard(*m_webUpdate, this);
     FillSettingsTable(DefaultSettingsRows());
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Botz);
     WirePageShownHandlers();
@@ -198,6 +202,7 @@ void TMainFrm::FormCreate()
     WriteDebugLog(QStringLiteral("OnCreate -> After Set Components"));
 
     ComposePackageRegistryKey();
+    SetUpWebUpdate();
     RestoreWindowPlacement();
 }
 

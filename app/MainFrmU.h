@@ -14,10 +14,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QLabel;
 class TMajorUpdateNoticeFrm;
+class UpdateWizard;
+class WebUpdate;
 struct NoticeTexts;
 
 // Unit-level state shared by the main window's subsystems. It belongs to the process,
@@ -166,11 +169,23 @@ private:
     // user pressed its button.
     int ShowNotice(const NoticeTexts& texts);
 
+    // Version check and updates (mainwindow/MainFrmUpdates.cpp).
+    void SetUpWebUpdate();
+    void RunVersionCheck(const QString& updateRulesUrl);
+    void ShowMajorUpdateNotice();
+    void OfferUpdate(const QString& updateRulesUrl);
+    bool AskForUpdate();
+    void RunUpdateWizard();
+    void SpeedButton_UpdateClick(QWidget* sender);
+    void UiWebUpdateStatus(QObject* sender, const QString& text, int status, int error);
+    void UiWebUpdateSuccess(QObject* sender);
+
     // Appearance (mainwindow/MainFrmAppearance.cpp).
     void FillSettingsTable(const QList<SettingsRow>& rows);
     void LoadAppearanceSettings();
     QColor SettingColor(SettingRow row) const;
     void LoadPictureSetting(QLabel* image, SettingRow row);
+    QPixmap BitmapSetting(SettingRow row) const;
     void ApplyAppearanceSettings();
     void LoadButtonImageList();
     void FitWelcomePicture();
@@ -225,6 +240,12 @@ private:
     QRect m_restoredFrame;
     // The notice dialog, hidden until a notice is shown.
     TMajorUpdateNoticeFrm* m_noticeFrm = nullptr;
+    // UiWebUpdate and UiWebUpdateWizard: the update component and its wizard, hidden
+    // until an update is run.
+    std::unique_ptr<WebUpdate> m_webUpdate;
+    UpdateWizard* m_updateWizard = nullptr;
+    // An update offer or the update button's work is under way.
+    bool m_updateRunning = false;
     // The first activation's values: the product name sent to the site and the client's
     // identity.
     QString m_productName;

@@ -39,6 +39,7 @@ class SpreadSheet;
     X(QLabel, Label_ExcelForm)                      \
     X(QLabel, Label_ExcelName)                      \
     X(QLabel, Label_HowToUse)                       \
+    X(QLabel, Label_OutDated)                       \
     X(QLabel, Label_PDFName)                        \
     X(QLabel, Label_ReadMore)                       \
     X(QLabel, Label_VideoName)                      \

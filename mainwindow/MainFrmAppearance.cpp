@@ -57,6 +57,11 @@ void TMainFrm::LoadPictureSetting(QLabel* image, SettingRow row)
     image->setPixmap(PackagePictures.picture(FilesFolder + Setting(row), LoadPicture));
 }
 
+QPixmap TMainFrm::BitmapSetting(SettingRow row) const
+{
+    return QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(row)));
+}
+
 void TMainFrm::ApplyAppearanceSettings()
 {
     for (auto [image, row] : {std::pair{m_ui.Image_BotLogo, SettingRow::ProductLogoPng},
@@ -93,10 +98,9 @@ void TMainFrm::ApplyAppearanceSettings()
              m_ui.ToolBar_OpenAsPDF, m_ui.Label_VideoName, m_ui.ToolBar_BackVideo, m_ui.ToolBar_OpenAsVideo})
         SetTextColor(control, SettingColor(SettingRow::SelectedTutorialsBotsFontColor));
 
-    const auto bitmap = [&](SettingRow row) { return QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(row))); };
-    m_ui.SpeedButton_Update->setIcon(bitmap(SettingRow::UpdateButtonBmp));
+    m_ui.SpeedButton_Update->setIcon(BitmapSetting(SettingRow::UpdateButtonBmp));
     LoadPictureSetting(m_ui.Image_News, SettingRow::NewsNoNewsPng);
-    m_ui.SpeedButton_Shop->setIcon(bitmap(SettingRow::ShopButtonBmp));
+    m_ui.SpeedButton_Shop->setIcon(BitmapSetting(SettingRow::ShopButtonBmp));
 
     auto* bannerTop = m_ui.Image_BotContentTop;
     DockLayoutOf(bannerTop->parentWidget())->setExtent(bannerTop, 240);
@@ -169,6 +173,7 @@ void TMainFrm::WireSideBarHandlers()
     m_ui.SpeedButton_Shop->setProperty("Hint", siteRoot + "/buy");
     m_ui.Label_ReadMore->setProperty("Hint", siteRoot);
     WireButton(m_ui.SpeedButton_Shop, &TMainFrm::SpeedButton_ShopClick);
+    WireButton(m_ui.SpeedButton_Update, &TMainFrm::SpeedButton_UpdateClick);
     WireEvents(m_ui.Label_ReadMore, {.click = &TMainFrm::Label_ReadMoreClick});
 }
 

@@ -71,6 +71,7 @@ void TMainFrm::Label_ReadMoreClick(QWidget* sender)
 void TMainFrm::RunCheckInStage()
 {
     QString serverVersion = QStringLiteral("0.0");
+    QString updateRulesUrl;
     const QString answer = HttpPostJson(
         m_seams.http, CheckInUrl(),
         CheckInBody(m_productName, LanguageName, m_userName, m_adapterFingerprint));
@@ -78,14 +79,17 @@ void TMainFrm::RunCheckInStage()
         const CheckInAnswer read = ReadCheckInAnswer(answer);
         for (const ServerMessage& message : read.messages)
             m_seams.messageBoxes.show(this, message.caption, message.text, message.icon, {MessageButton::Ok});
-        if (!read.updateRulesUrl.isEmpty()) {
-            const QString published = HttpGetText(m_seams.http, MajorVersionUrl(read.updateRulesUrl));
+        updateRulesUrl = read.updateRulesUrl;
+        if (!updateRulesUrl.isEmpty()) {
+            const QString published = HttpGetText(m_seams.http, MajorVersionUrl(updateRulesUrl));
             if (!published.isEmpty())
                 serverVersion = published;
         }
     }
     ServerMajorVersion = WithoutCrLf(serverVersion);
     ShowPackageVersion();
+    if (!updateRulesUrl.isEmpty())
+        RunVersionCheck(updateRulesUrl);
 }
 
 void TMainFrm::ShowPackageVersion()

@@ -13,6 +13,7 @@
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ModalDriver.h"
 #include "support/OutsideResources.h"
 #include "support/PaintCounter.h"
 
@@ -49,26 +50,25 @@ enum class CloseNotice { PressButton, CloseBox };
 class NoticeAnswerer {
 public:
     explicit NoticeAnswerer(CloseNotice how)
+        : m_driver([this, how](QWidget* modal) {
+              auto* notice = qobject_cast<TMajorUpdateNoticeFrm*>(modal);
+              if (!notice)
+                  return;
+              seen.append({notice->windowTitle(), notice->findChild<QLabel*>("Label_Title")->text(),
+                           notice->findChild<HtmlLabel*>("HTMLabel_Description")->html(),
+                           notice->findChild<QPushButton*>("BitBtn_OK")->text()});
+              if (how == CloseNotice::PressButton)
+                  notice->findChild<QPushButton*>("BitBtn_OK")->click();
+              else
+                  notice->close();
+          })
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, how] {
-            auto* notice = qobject_cast<TMajorUpdateNoticeFrm*>(QApplication::activeModalWidget());
-            if (!notice)
-                return;
-            seen.append({notice->windowTitle(), notice->findChild<QLabel*>("Label_Title")->text(),
-                         notice->findChild<HtmlLabel*>("HTMLabel_Description")->html(),
-                         notice->findChild<QPushButton*>("BitBtn_OK")->text()});
-            if (how == CloseNotice::PressButton)
-                notice->findChild<QPushButton*>("BitBtn_OK")->click();
-            else
-                notice->close();
-        });
-        m_timer.start(10);
     }
 
     QList<NoticeSeen> seen;
 
 private:
-    QTimer m_timer;
+    ModalDriver m_driver;
 };
 
 // Sends the requests for the maker's site to a loopback server instead.
@@ -84,6 +84,12 @@ public:
     HttpReply get(const QString& url, std::chrono::milliseconds timeout) override
     {
         return m_http.get(OnServer(url), timeout);
+    }
+    HttpDownload download(const QString& url, const QString& path, qint64 maxBytes,
+                          std::chrono::milliseconds stallTimeout,
+                          const std::function<bool(qint64 received)>& progress) override
+    {
+        return m_http.download(OnServer(url), path, maxBytes, stallTimeout, progress);
     }
 
 private:
@@ -217,27 +223,33 @@ private slots:
         QTest::addColumn<QString>("versionUrl"); // the GET expected, if any
         QTest::addColumn<QByteArray>("versionFile"); // null: not published
         QTest::addColumn<QString>("serverVersion");
+        QTest::addColumn<QString>("offerUrl"); // the update offer's GET of the control file, if any
 
-        QTest::newRow("error keeps its blank") << "Error: x" << QStringList{"Error| x"} << "" << QByteArray() << "0.0";
+        QTest::newRow("error keeps its blank") << "Error: x" << QStringList{"Error| x"} << "" << QByteArray() << "0.0" << "";
         QTest::newRow("INFO in capitals") << "INFO:Maintenance tonight" << QStringList{"Information|Maintenance tonight"}
-                                          << "" << QByteArray() << "0.0";
-        QTest::newRow("warning") << "warning:Old" << QStringList{"Warning|Old"} << "" << QByteArray() << "0.0";
+                                          << "" << QByteArray() << "0.0" << "";
+        QTest::newRow("warning") << "warning:Old" << QStringList{"Warning|Old"} << "" << QByteArray() << "0.0" << "";
         QTest::newRow("escaped update-control address, 2.3 CR LF")
             << "https:\\/\\/u.example\\/pkg\\/update-rules.inf" << QStringList{}
-            << "https://u.example/pkg/package-major-version.txt" << QByteArray("2.3\r\n") << "2.3";
+            << "https://u.example/pkg/package-major-version.txt" << QByteArray("2.3\r\n") << "2.3"
+            << "https://u.example/pkg/update-rules.inf";
         QTest::newRow("mixed case, two lines")
-            << "https://u.example/pkg/Update-Rules.INF" << QStringList{}
-            << "https://u.example/pkg/package-major-version.txt" << QByteArray("2\r\n3") << "23";
+            << "https://u.example/pkg/Update-Rules.INF" << QStringList{"Warning|Version Check Problem 4"}
+            << "https://u.example/pkg/package-major-version.txt" << QByteArray("2\r\n3") << "23"
+            << "https://u.example/pkg/Update-Rules.INF";
         QTest::newRow("LF-only breaks stay")
-            << "https://u.example/update-rules.inf" << QStringList{}
-            << "https://u.example/package-major-version.txt" << QByteArray("2\n3\n") << "2\n3\n";
+            << "https://u.example/update-rules.inf"
+            << QStringList{"Warning|Version Check Problem 4", "Warning|Version Check Problem 5"}
+            << "https://u.example/package-major-version.txt" << QByteArray("2\n3\n") << "2\n3\n"
+            << "https://u.example/update-rules.inf";
         QTest::newRow("no published version")
             << "https://u.example/update-rules.inf" << QStringList{}
-            << "https://u.example/package-major-version.txt" << QByteArray() << "0.0";
+            << "https://u.example/package-major-version.txt" << QByteArray() << "0.0"
+            << "https://u.example/update-rules.inf";
         QTest::newRow("a message that is also the address")
             << "info:https://u.example/update-rules.inf" << QStringList{"Information|https://u.example/update-rules.inf"}
-            << "info:https://u.example/package-major-version.txt" << QByteArray("3.0") << "3.0";
-        QTest::newRow("anything else") << "OK" << QStringList{} << "" << QByteArray() << "0.0";
+            << "info:https://u.example/package-major-version.txt" << QByteArray("3.0") << "3.0" << "";
+        QTest::newRow("anything else") << "OK" << QStringList{} << "" << QByteArray() << "0.0" << "";
     }
 
     void checkInAnswers()
@@ -247,6 +259,8 @@ private slots:
         QFETCH(QString, versionUrl);
         QFETCH(QByteArray, versionFile);
         QFETCH(QString, serverVersion);
+        QFETCH(QString, offerUrl);
+        NoticeAnswerer answerer(CloseNotice::CloseBox); // a newer major version brings a notice
         m_test->http.answer(CheckInUrl(), answer.toUtf8());
         if (!versionFile.isNull())
             m_test->http.answer(versionUrl, versionFile);
@@ -261,6 +275,8 @@ private slots:
         QStringList expectedUrls{"POST " + NewsUrl(), "POST " + CheckInUrl()};
         if (!versionUrl.isEmpty())
             expectedUrls.append("GET " + versionUrl);
+        if (!offerUrl.isEmpty())
+            expectedUrls.append("GET " + offerUrl);
         QCOMPARE(RequestedUrls(), expectedUrls);
         QCOMPARE(ServerMajorVersion, serverVersion);
         QCOMPARE(window->findChild<QLabel*>("Label_BotVersionBadge")->text(), QStringLiteral("v2.3.1"));
