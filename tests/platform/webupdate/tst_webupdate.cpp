@@ -4,6 +4,7 @@
 #include "doubles/ScriptedClock.h"
 #include "support/FixturePackage.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RawHttpServer.h"
 
 #include "platform/HttpClient.h"
 #include "platform/RegistryStore.h"
@@ -320,6 +321,18 @@ void TestWebUpdate::downloadsStreamAndCancel()
                                                    std::chrono::seconds(5), [](qint64) { return false; });
     QCOMPARE(cancelled.end, HttpDownload::End::Cancelled);
     QVERIFY(timer.elapsed() < 2000);
+    // A server that stops sending: the download ends after the stall time, not before.
+    RawHttpServer stalling([](RawHttpServer::Connection& connection) {
+        if (connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes"))
+            connection.pause(std::chrono::seconds(20));
+    });
+    timer.restart();
+    const HttpDownload stalled = m_http.download(stalling.url(), path, 100, std::chrono::seconds(2),
+                                                 [](qint64) { return true; });
+    QCOMPARE(stalled.end, HttpDownload::End::Stalled);
+    QCOMPARE(stalled.bytes, 11);
+    QVERIFY(timer.elapsed() >= 1500 && timer.elapsed() < 10000);
+
     const HttpDownload missing = m_http.download(m_server.url(QStringLiteral("/none")), path, 10, std::chrono::seconds(5),
                                                  [](qint64) { return true; });
     QCOMPARE(missing.end, HttpDownload::End::Failed);
