@@ -5,6 +5,7 @@
 #include "support/FixturePackage.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/RawHttpServer.h"
+#include "support/SmallDisk.h"
 
 #include "platform/HttpClient.h"
 #include "platform/RegistryStore.h"
@@ -86,6 +87,7 @@ private slots:
 
     void downloadsStreamAndCancel();
     void updatesFromServer();
+    void fullDiskLeavesThePackageAsItWas();
     void refusesUntrustedUpdates_data();
     void refusesUntrustedUpdates();
 
@@ -375,6 +377,24 @@ void TestWebUpdate::updatesFromServer()
     const QByteArray log = ReadAll(m_dir->filePath(QStringLiteral("Update.log")));
     QVERIFY(log.contains("Installed release 7: 2 files"));
     QVERIFY2(!log.contains("http") && !log.contains("127.0.0.1"), log.constData());
+}
+
+void TestWebUpdate::fullDiskLeavesThePackageAsItWas()
+{
+    SmallDisk disk(256 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    m_package = disk.path() + u'/';
+    WritePackage(m_package, {QStringLiteral("Bots/Bot A/Bot A.zbs")}, "old");
+    const ServedRelease served{3, {{QStringLiteral("Bots/Bot A/Bot A.zbs"), QByteArray(1024 * 1024, 'x')}}};
+    Serve(m_server, served, WriteUpdateRules(RulesOf(served)));
+    const QMap<QString, QByteArray> before = Snapshot(m_package);
+
+    WebUpdate& update = component();
+    const WebUpdate::Check check = update.check();
+    QVERIFY2(check.problem.isEmpty(), qPrintable(check.problem));
+    const QString problem = update.download(check, [](int, qint64, qint64) { return true; });
+    QVERIFY2(problem.contains(QStringLiteral("the disk may be full")), qPrintable(problem));
+    QCOMPARE(Snapshot(m_package), before);
 }
 
 void TestWebUpdate::refusesUntrustedUpdates_data()
