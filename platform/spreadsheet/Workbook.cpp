@@ -325,6 +325,11 @@ void Workbook::loadFromFile(const QString& path)
     loadFromXlsxData(file.bytes, path);
 }
 
+void Workbook::newWorkbook()
+{
+    loadFromXlsxData(BlankXlsx(), QStringLiteral("Sheet1"));
+}
+
 void Workbook::loadFromXlsxData(const QByteArray& data, const QString& name)
 {
     m_content = XlsxReader::read(data, name);

@@ -289,6 +289,8 @@ public:
     // stack and emits workbookReset(); saving marks the undo stack clean.
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
+    // Replaces the workbook by an empty one with the one sheet "Sheet1", as a load does.
+    void newWorkbook();
     // The same for the bytes of an xlsx file in memory; `name` names it in errors.
     void loadFromXlsxData(const QByteArray& data, const QString& name);
     QByteArray saveToXlsxData() const;
