@@ -10,6 +10,8 @@
 namespace {
 
 using enum RibbonKind;
+using spreadsheet::Font;
+using spreadsheet::FormatParts;
 
 // Commands whose support in the spreadsheet component is still being built: the ribbon
 // shows them in their place, disabled.
@@ -20,11 +22,45 @@ bool Unbuilt()
 
 } // namespace
 
+double NextFontSize(double size, int direction)
+{
+    if (direction > 0) {
+        for (const QString& listed : kRibbonFontSizes) {
+            if (listed.toDouble() > size)
+                return listed.toDouble();
+        }
+        return size;
+    }
+    for (auto listed = kRibbonFontSizes.crbegin(); listed != kRibbonFontSizes.crend(); ++listed) {
+        if (listed->toDouble() < size)
+            return listed->toDouble();
+    }
+    return size;
+}
+
 QList<RibbonItem> ExcelFrmRibbonItems(TExcelFrm& window)
 {
     spreadsheet::SpreadSheet& sheet = *window.sheet();
     const auto grid = [&sheet] { return sheet.grid(); };
     const auto undo = [&sheet] { return sheet.workbook().undoStack(); };
+    const auto font = [&sheet] { return sheet.currentFormat().font; };
+    // A command that changes the selection's font.
+    const auto fontCommand = [&sheet](const QString& name, const std::function<void(Font&)>& change) {
+        sheet.formatSelection(name, [change](FormatParts& parts) { change(parts.font); });
+    };
+    // Bold and the like: on for every selected cell unless the current cell has it.
+    const auto toggle = [font, fontCommand](const QString& name, bool Font::*style) {
+        return [=] {
+            const bool on = !(font().*style);
+            fontCommand(name, [=](Font& f) { f.*style = on; });
+        };
+    };
+    const auto chooseColor = [&window, &sheet](const QString& name, const QColor& current,
+                                               const std::function<void(FormatParts&, const QColor&)>& apply) {
+        const QColor color = window.askForColor(current);
+        if (color.isValid())
+            sheet.formatSelection(name, [&](FormatParts& parts) { apply(parts, color); });
+    };
 
     return {
         // tab, group, name, caption, picture, kind, large
@@ -48,14 +84,27 @@ QList<RibbonItem> ExcelFrmRibbonItems(TExcelFrm& window)
         {.tab = "Home", .group = "Clipboard", .name = "Copy", .caption = "Copy", .icon = "actions/edit-copy",
          .run = [grid] { grid()->copy(); }},
 
-        {.tab = "Home", .group = "Font", .name = "FontName", .caption = "Font", .kind = FontName, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "FontSize", .caption = "Font Size", .kind = FontSize, .enabled = Unbuilt, .entries = kRibbonFontSizes},
-        {.tab = "Home", .group = "Font", .name = "GrowFont", .caption = "Increase Font Size", .icon = "actions/format-font-size-more", .iconOnly = true, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "Bold", .caption = "Bold", .icon = "actions/format-text-bold", .kind = Toggle, .iconOnly = true, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "Italic", .caption = "Italic", .icon = "actions/format-text-italic", .kind = Toggle, .iconOnly = true, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "ShrinkFont", .caption = "Decrease Font Size", .icon = "actions/format-font-size-less", .iconOnly = true, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "Underline", .caption = "Underline", .icon = "actions/format-text-underline", .kind = Toggle, .iconOnly = true, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "Strikeout", .caption = "Strikeout", .icon = "actions/format-text-strikethrough", .kind = Toggle, .iconOnly = true, .enabled = Unbuilt},
+        {.tab = "Home", .group = "Font", .name = "FontName", .caption = "Font", .kind = FontName,
+         .chooseText = [fontCommand](const QString& name) { fontCommand("Font", [&](Font& f) { f.name = name; }); }},
+        {.tab = "Home", .group = "Font", .name = "FontSize", .caption = "Font Size", .kind = FontSize, .entries = kRibbonFontSizes,
+         .chooseText = [fontCommand](const QString& text) {
+             bool isNumber = false;
+             const double size = text.toDouble(&isNumber);
+             if (isNumber && size >= 1 && size <= 409)
+                 fontCommand("Font Size", [&](Font& f) { f.size = size; });
+         }},
+        {.tab = "Home", .group = "Font", .name = "GrowFont", .caption = "Increase Font Size", .icon = "actions/format-font-size-more", .iconOnly = true,
+         .run = [font, fontCommand] { fontCommand("Increase Font Size", [size = NextFontSize(font().size, +1)](Font& f) { f.size = size; }); }},
+        {.tab = "Home", .group = "Font", .name = "Bold", .caption = "Bold", .icon = "actions/format-text-bold", .kind = Toggle, .iconOnly = true,
+         .run = toggle("Bold", &Font::bold), .checked = [font] { return font().bold; }},
+        {.tab = "Home", .group = "Font", .name = "Italic", .caption = "Italic", .icon = "actions/format-text-italic", .kind = Toggle, .iconOnly = true,
+         .run = toggle("Italic", &Font::italic), .checked = [font] { return font().italic; }},
+        {.tab = "Home", .group = "Font", .name = "ShrinkFont", .caption = "Decrease Font Size", .icon = "actions/format-font-size-less", .iconOnly = true,
+         .run = [font, fontCommand] { fontCommand("Decrease Font Size", [size = NextFontSize(font().size, -1)](Font& f) { f.size = size; }); }},
+        {.tab = "Home", .group = "Font", .name = "Underline", .caption = "Underline", .icon = "actions/format-text-underline", .kind = Toggle, .iconOnly = true,
+         .run = toggle("Underline", &Font::underline), .checked = [font] { return font().underline; }},
+        {.tab = "Home", .group = "Font", .name = "Strikeout", .caption = "Strikeout", .icon = "actions/format-text-strikethrough", .kind = Toggle, .iconOnly = true,
+         .run = toggle("Strikeout", &Font::strikeOut), .checked = [font] { return font().strikeOut; }},
         {.tab = "Home", .group = "Font", .name = "Borders", .caption = "Borders", .icon = "actions/draw-rectangle", .kind = Menu, .iconOnly = true, .enabled = Unbuilt},
         {.tab = "Home", .group = "Font", .name = "BorderBottom", .caption = "Bottom Border", .menu = "Borders"},
         {.tab = "Home", .group = "Font", .name = "BorderTop", .caption = "Top Border", .menu = "Borders"},
@@ -71,8 +120,16 @@ QList<RibbonItem> ExcelFrmRibbonItems(TExcelFrm& window)
         {.tab = "Home", .group = "Font", .name = "BorderTopThickBottom", .caption = "Top and Thick Bottom Border", .menu = "Borders"},
         {.tab = "Home", .group = "Font", .name = "BorderTopDoubleBottom", .caption = "Top and Double Bottom Border", .menu = "Borders"},
         {.tab = "Home", .group = "Font", .name = "MoreBorders", .caption = "More Borders...", .menu = "Borders"},
-        {.tab = "Home", .group = "Font", .name = "FillColor", .caption = "Fill Color", .icon = "actions/format-fill-color", .iconOnly = true, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Font", .name = "FontColor", .caption = "Font Color", .icon = "actions/format-text-color", .iconOnly = true, .enabled = Unbuilt},
+        {.tab = "Home", .group = "Font", .name = "FillColor", .caption = "Fill Color", .icon = "actions/format-fill-color", .iconOnly = true,
+         .run = [&sheet, chooseColor] {
+             chooseColor("Fill Color", sheet.currentFormat().fill.foreground, [](FormatParts& parts, const QColor& color) {
+                 parts.fill = {QStringLiteral("solid"), color, QColor()};
+             });
+         }},
+        {.tab = "Home", .group = "Font", .name = "FontColor", .caption = "Font Color", .icon = "actions/format-text-color", .iconOnly = true,
+         .run = [font, chooseColor] {
+             chooseColor("Font Color", font().color, [](FormatParts& parts, const QColor& color) { parts.font.color = color; });
+         }},
 
         {.tab = "Home", .group = "Alignment", .name = "AlignTop", .caption = "Top Align", .icon = "actions/align-vertical-top", .kind = Toggle, .iconOnly = true, .enabled = Unbuilt},
         {.tab = "Home", .group = "Alignment", .name = "AlignLeft", .caption = "Align Left", .icon = "actions/format-justify-left", .kind = Toggle, .iconOnly = true, .enabled = Unbuilt},

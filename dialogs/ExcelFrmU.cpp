@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUndoStack>
@@ -36,6 +37,7 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     setSizeGripEnabled(true);
     resize(kExcelFrmClientSize);
     askForPath = [this](bool forSaving, const QString& folder) { return AskWithFileDialog(this, forSaving, folder); };
+    askForColor = [this](const QColor& current) { return QColorDialog::getColor(current, this); };
 
     m_ribbon = new Ribbon(ExcelFrmRibbonItems(*this));
     m_ribbon->setFixedHeight(kRibbonHeight);
@@ -59,6 +61,27 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     // The commands' states follow the workbook.
     connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, m_ribbon, &Ribbon::updateStates);
     connect(m_sheet->workbook().undoStack(), &QUndoStack::cleanChanged, m_ribbon, &Ribbon::updateStates);
+    connect(m_sheet->grid(), &spreadsheet::SheetGrid::currentCellChanged, this, &TExcelFrm::ShowCurrentFormat);
+    connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, this, &TExcelFrm::ShowCurrentFormat);
+    connect(&m_sheet->workbook(), &spreadsheet::Workbook::workbookReset, this, &TExcelFrm::ShowCurrentFormat);
+}
+
+// What the sheet signals while it is destroyed with the window must not reach the window,
+// which is then no longer whole.
+TExcelFrm::~TExcelFrm()
+{
+    for (QObject* sender : std::initializer_list<QObject*>{m_sheet->grid(), &m_sheet->workbook(),
+                                                           m_sheet->workbook().undoStack()}) {
+        sender->disconnect(this);
+        sender->disconnect(m_ribbon);
+    }
+}
+
+void TExcelFrm::ShowCurrentFormat()
+{
+    const spreadsheet::Font font = m_sheet->currentFormat().font;
+    m_ribbon->showFont(font.name, font.size);
+    m_ribbon->updateStates();
 }
 
 void TExcelFrm::Open(const QString& path, MessageBoxes& boxes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -21,6 +22,7 @@ class TExcelFrm final : public QDialog {
 
 public:
     explicit TExcelFrm(MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~TExcelFrm() override;
 
     spreadsheet::SpreadSheet* sheet() const { return m_sheet; }
     Ribbon* ribbon() const { return m_ribbon; }
@@ -42,11 +44,17 @@ public:
     // empty when the user cancels. A file dialog unless a test sets another.
     std::function<QString(bool forSaving, const QString& folder)> askForPath;
 
+    // Asks for a colour, starting from `current`; invalid when the user cancels. A colour
+    // dialog unless a test sets another.
+    std::function<QColor(const QColor& current)> askForColor;
+
 protected:
     // Closing (also by Escape) goes through here.
     void reject() override;
 
 private:
+    // The ribbon's font boxes and toggles show the current cell's format.
+    void ShowCurrentFormat();
     // Whether the workbook may be replaced or closed: not edited, or saved, or the user
     // let its edits go. Cancel, or a save that failed, keeps it.
     bool MayReplaceWorkbook();

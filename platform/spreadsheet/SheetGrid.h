@@ -42,6 +42,9 @@ public:
 
     // The selected cells' text as the clipboard's tab-separated text; paste() sets the
     // cells from the current one on from that text.
+    // The rectangle around the selection; the current cell when nothing is selected.
+    CellRange selectedRange() const;
+
     void copy();
     void cut();
     void paste();
@@ -77,7 +80,6 @@ private:
     void moveCurrent(CursorAction action);
     void layoutFrozenPanes();
     FrozenPane* paneShowing(const QModelIndex& index) const;
-    CellRange selectedRange() const;
 
     SheetModel m_model;
     // The panes over the grid's top rows and left columns that do not scroll: the rows,

@@ -65,21 +65,29 @@ void SheetModel::resetToSheet(int sheet)
     endResetModel();
 }
 
+namespace {
+
+QFont ToQFont(const Font& font)
+{
+    QFont qfont;
+    if (!font.name.isEmpty())
+        qfont.setFamily(font.name);
+    if (font.size > 0)
+        qfont.setPointSizeF(font.size);
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setStrikeOut(font.strikeOut);
+    return qfont;
+}
+
+} // namespace
+
 void SheetModel::buildFonts()
 {
     m_fonts.clear();
-    for (const Font& font : m_workbook->fonts()) {
-        QFont qfont;
-        if (!font.name.isEmpty())
-            qfont.setFamily(font.name);
-        if (font.size > 0)
-            qfont.setPointSizeF(font.size);
-        qfont.setBold(font.bold);
-        qfont.setItalic(font.italic);
-        qfont.setUnderline(font.underline);
-        qfont.setStrikeOut(font.strikeOut);
-        m_fonts.push_back(qfont);
-    }
+    for (const Font& font : m_workbook->fonts())
+        m_fonts.push_back(ToQFont(font));
     if (m_fonts.empty())
         m_fonts.emplace_back();
     const QFontMetricsF metrics(m_fonts.front());
@@ -91,6 +99,10 @@ void SheetModel::buildFonts()
 
 const QFont& SheetModel::font(int index) const
 {
+    // Fonts that edits added since the workbook was shown are made when first asked for.
+    const std::vector<Font>& fonts = m_workbook->fonts();
+    while (m_fonts.size() < fonts.size())
+        m_fonts.push_back(ToQFont(fonts[m_fonts.size()]));
     return index >= 0 && std::size_t(index) < m_fonts.size() ? m_fonts[std::size_t(index)] : m_fonts.front();
 }
 

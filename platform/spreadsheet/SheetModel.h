@@ -72,7 +72,7 @@ private:
     int m_sheet = 0;
     int m_rows = 0;
     int m_columns = 0;
-    std::vector<QFont> m_fonts;
+    mutable std::vector<QFont> m_fonts;
     int m_digitWidth = 7;
 };
 

@@ -49,6 +49,18 @@ void SpreadSheet::saveToFile(const QString& path)
     m_workbook->saveToFile(path);
 }
 
+FormatParts SpreadSheet::currentFormat() const
+{
+    return m_workbook->formatParts(currentSheet(), std::max(0, m_grid->currentRow()), std::max(0, m_grid->currentColumn()));
+}
+
+void SpreadSheet::formatSelection(const QString& name, const std::function<void(FormatParts&)>& change)
+{
+    const CellRange range = m_grid->selectedRange();
+    if (!range.isEmpty())
+        m_workbook->changeFormat(currentSheet(), range, name, change);
+}
+
 void SpreadSheet::showSheet(int sheet)
 {
     m_grid->showSheet(sheet);

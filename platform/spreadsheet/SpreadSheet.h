@@ -29,6 +29,11 @@ public:
     void showSheet(int sheet);
     int currentSheet() const { return m_grid->sheet(); }
 
+    // The format of the current cell, and a change of the format of every selected cell
+    // as one undoable step named `name`.
+    FormatParts currentFormat() const;
+    void formatSelection(const QString& name, const std::function<void(FormatParts&)>& change);
+
     // The tabs listing the sheets (visible ones) below the grid.
     void setSheetTabsVisible(bool visible);
     bool sheetTabsVisible() const;

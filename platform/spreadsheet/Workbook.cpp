@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -527,6 +528,73 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
     if (cell.type == CellType::Empty && cell.formula == 0 && cell.format == 0)
         content.exists = false;
     m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+template <typename Entry>
+int Workbook::Intern(std::vector<Entry>& pool, const Entry& entry)
+{
+    const auto found = std::find(pool.begin(), pool.end(), entry);
+    if (found != pool.end())
+        return int(found - pool.begin());
+    pool.push_back(entry);
+    return int(pool.size() - 1);
+}
+
+FormatParts Workbook::partsOf(const CellFormat& format) const
+{
+    return {format, m_content.fonts.at(std::size_t(format.font)), m_content.fills.at(std::size_t(format.fill)),
+            m_content.borders.at(std::size_t(format.border))};
+}
+
+FormatParts Workbook::formatParts(int sheet, int row, int column) const
+{
+    return partsOf(cellFormat(sheet, row, column));
+}
+
+void Workbook::changeFormat(int sheet, const CellRange& range, const QString& name,
+                            const std::function<void(FormatParts&)>& change)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to format.").arg(target.name()));
+    // Whole rows and columns: their used cells.
+    constexpr qint64 kMaxCellsFormatted = 1 << 20;
+    CellRange cells = range;
+    if (qint64(range.lastRow - range.firstRow + 1) * (range.lastColumn - range.firstColumn + 1) > kMaxCellsFormatted) {
+        const CellRange used = target.usedRange();
+        cells = {std::max(range.firstRow, used.firstRow), std::max(range.firstColumn, used.firstColumn),
+                 std::min(range.lastRow, used.lastRow), std::min(range.lastColumn, used.lastColumn)};
+    }
+    // Cells of one format get one new format.
+    std::map<std::uint32_t, std::uint32_t> changed;
+    const auto newFormat = [&](std::uint32_t old) {
+        const auto [entry, added] = changed.try_emplace(old);
+        if (added) {
+            FormatParts parts = partsOf(m_content.cellFormats.at(old));
+            change(parts);
+            parts.format.font = Intern(m_content.fonts, parts.font);
+            parts.format.fill = Intern(m_content.fills, parts.fill);
+            parts.format.border = Intern(m_content.borders, parts.border);
+            entry->second = std::uint32_t(Intern(m_content.cellFormats, parts.format));
+        }
+        return entry->second;
+    };
+    if (cells.isEmpty())
+        return;
+    m_undoStack->beginMacro(name);
+    for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+        for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
+            CellContent content = this->content(sheet, row, column);
+            const std::uint32_t format = newFormat(content.exists ? content.cell.format : 0);
+            if (content.exists && content.cell.format == format)
+                continue;
+            content.cell.column = std::uint16_t(column);
+            content.cell.format = format;
+            content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || format != 0;
+            m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+        }
+    }
+    m_undoStack->endMacro();
 }
 
 void Workbook::setCellInput(int sheet, int row, int column, const QString& input)

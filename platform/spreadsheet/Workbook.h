@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -93,6 +94,7 @@ struct Font {
     bool strikeOut = false;
     QColor color;
     enum class Script : std::uint8_t { Normal, Superscript, Subscript } script = Script::Normal;
+    bool operator==(const Font&) const = default;
 };
 
 struct Fill {
@@ -100,6 +102,7 @@ struct Fill {
     QString pattern = QStringLiteral("none");
     QColor foreground;        // the colour of a solid fill
     QColor background;
+    bool operator==(const Fill&) const = default;
 };
 
 struct BorderLine {
@@ -107,12 +110,14 @@ struct BorderLine {
     // "double", "hair", "mediumDashed", ...
     QString style;
     QColor color;
+    bool operator==(const BorderLine&) const = default;
 };
 
 struct Border {
     BorderLine left, right, top, bottom, diagonal;
     bool diagonalUp = false;
     bool diagonalDown = false;
+    bool operator==(const Border&) const = default;
 };
 
 struct Alignment {
@@ -126,6 +131,7 @@ struct Alignment {
     bool shrinkToFit = false;
     int indent = 0;
     int rotation = 0;         // degrees as the file has them: 0-90 up, 91-180 down, 255 stacked
+    bool operator==(const Alignment&) const = default;
 };
 
 // A cell's format (one "xf" of the file): indexes into Workbook::fonts(), fills() and
@@ -138,6 +144,15 @@ struct CellFormat {
     Alignment alignment;
     bool locked = true;
     bool hidden = false;
+    bool operator==(const CellFormat&) const = default;
+};
+
+// A cell format with its font, fill and border, as a format change sees and changes it.
+struct FormatParts {
+    CellFormat format;
+    Font font;
+    Fill fill;
+    Border border;
 };
 
 // A run of rich text: `length` characters from `start` in the text, in `font`.
@@ -366,6 +381,16 @@ public:
     // values may be stale.
     bool asksForFullCalculation() const { return m_content.fullCalculationOnLoad; }
 
+    // ---- Formats ----
+    // The format of a cell with its font, fill and border.
+    FormatParts formatParts(int sheet, int row, int column) const;
+    // Changes the format of each cell of `range` with `change`, as one undoable step
+    // named `name`; cells without content get one that holds only the format. A range
+    // beyond the sheet's used cells (whole rows or columns) changes the used cells in it.
+    // Raises a SpreadsheetError for a sheet that is no worksheet.
+    void changeFormat(int sheet, const CellRange& range, const QString& name,
+                      const std::function<void(FormatParts&)>& change);
+
     QUndoStack* undoStack() const { return m_undoStack; }
 
 signals:
@@ -380,6 +405,10 @@ private:
     friend class XlsxReader;
     friend class XlsxWriter;
     class SetCellCommand;
+    // The index of the pool's entry equal to `entry`, added when there is none.
+    template <typename Entry>
+    static int Intern(std::vector<Entry>& pool, const Entry& entry);
+    FormatParts partsOf(const CellFormat& format) const;
 
     struct Formula {
         QString text;          // without "="
@@ -409,6 +438,10 @@ private:
         std::vector<Font> fonts;
         std::vector<Fill> fills;
         std::vector<Border> borders;
+        // The styles part, and how many of each pool's entries it holds: saving appends
+        // the entries that edits added.
+        QString stylesPart;
+        std::size_t fileCellFormats = 0, fileFonts = 0, fileFills = 0, fileBorders = 0;
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
         bool date1904 = false;
         std::vector<DefinedName> definedNames;

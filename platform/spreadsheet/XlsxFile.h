@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+
 // Reading and writing xlsx workbooks (Office Open XML spreadsheets).
 //
 // Reading keeps the whole container beside the model. Writing copies that container and
@@ -15,6 +17,8 @@
 // written back byte for byte.
 
 namespace spreadsheet {
+
+class ZipReader;
 
 // A minimal xlsx container with the one empty sheet "Sheet1": what a new workbook is.
 QByteArray BlankXlsx();
@@ -37,6 +41,8 @@ public:
 
 private:
     class SheetPatcher;
+    // Puts the style entries that edits added into the styles part, among `parts`.
+    static void appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts);
 };
 
 } // namespace spreadsheet

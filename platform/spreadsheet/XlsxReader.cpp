@@ -278,6 +278,11 @@ private:
             if (Is(node, "xf"))
                 m_content.cellFormats.push_back(cellFormat(node));
         }
+        m_content.stylesPart = part;
+        m_content.fileFonts = m_content.fonts.size();
+        m_content.fileFills = m_content.fills.size();
+        m_content.fileBorders = m_content.borders.size();
+        m_content.fileCellFormats = m_content.cellFormats.size();
     }
 
     CellFormat cellFormat(const pugi::xml_node& node) const

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -378,30 +379,31 @@ static void DropCalculationChain(const ZipReader& zip, std::map<QString, QByteAr
     parts[QStringLiteral("[Content_Types].xml")] = types.save();
 }
 
+// The child `localName` of `parent`; when missing it is made, with the parent's namespace
+// prefix, before the first of the children named in `later` (the schema's order).
+static pugi::xml_node EnsureChild(pugi::xml_node parent, const char* localName,
+                                  std::initializer_list<const char*> later)
+{
+    if (pugi::xml_node child = Child(parent, localName))
+        return child;
+    const pugi::xml_node next = parent.find_child([&](const pugi::xml_node& node) {
+        return std::any_of(later.begin(), later.end(), [&](const char* name) { return Is(node, name); });
+    });
+    const char* name = parent.name();
+    const std::string qualified = std::string(name, std::size_t(LocalName(name) - name)) + localName;
+    return next ? parent.insert_child_before(qualified.c_str(), next) : parent.append_child(qualified.c_str());
+}
+
 // Asks readers to recalculate the workbook when they open it (calcPr fullCalcOnLoad), as
-// it holds stale results. The workbook part keeps everything else; a new calcPr goes
-// before the elements that follow it in the schema's order.
+// it holds stale results. The workbook part keeps everything else.
 static void RequestFullCalculationOnLoad(const ZipReader& zip, const QString& workbookPart,
                                          std::map<QString, QByteArray>& parts)
 {
     XmlPart xml(zip, workbookPart, XmlPart::KeepOptions);
     pugi::xml_node root = xml.root();
-    pugi::xml_node calculation = Child(root, "calcPr");
-    if (!calculation) {
-        static const char* const Later[] = {"oleSize",       "customWorkbookViews", "pivotCaches",
-                                            "smartTagPr",    "smartTagTypes",       "webPublishing",
-                                            "fileRecoveryPr", "webPublishObjects",  "extLst"};
-        const pugi::xml_node next = root.find_child([](const pugi::xml_node& node) {
-            for (const char* name : Later) {
-                if (Is(node, name))
-                    return true;
-            }
-            return false;
-        });
-        const char* name = root.name();
-        const std::string qualified = std::string(name, std::size_t(LocalName(name) - name)) + "calcPr";
-        calculation = next ? root.insert_child_before(qualified.c_str(), next) : root.append_child(qualified.c_str());
-    }
+    pugi::xml_node calculation = EnsureChild(root, "calcPr", {"oleSize", "customWorkbookViews", "pivotCaches",
+                                                               "smartTagPr", "smartTagTypes", "webPublishing",
+                                                               "fileRecoveryPr", "webPublishObjects", "extLst"});
     pugi::xml_attribute full = Attribute(calculation, "fullCalcOnLoad");
     if (full && (std::strcmp(full.value(), "1") == 0 || std::strcmp(full.value(), "true") == 0))
         return;
@@ -409,6 +411,145 @@ static void RequestFullCalculationOnLoad(const ZipReader& zip, const QString& wo
         full = calculation.append_attribute("fullCalcOnLoad");
     full.set_value("1");
     parts[workbookPart] = xml.save();
+}
+
+namespace {
+
+// Writing new style entries: each element gets its container's namespace prefix.
+class StyleWriter {
+public:
+    explicit StyleWriter(pugi::xml_node container)
+        : m_prefix(container.name(), std::size_t(LocalName(container.name()) - container.name()))
+    {
+    }
+
+    pugi::xml_node append(pugi::xml_node parent, const char* localName) const
+    {
+        return parent.append_child((m_prefix + localName).c_str());
+    }
+
+    void color(pugi::xml_node parent, const char* localName, const QColor& color) const
+    {
+        if (color.isValid())
+            append(parent, localName).append_attribute("rgb") = color.name(QColor::HexArgb).mid(1).toUpper().toLatin1().constData();
+    }
+
+    void font(pugi::xml_node fonts, const Font& font) const
+    {
+        pugi::xml_node node = append(fonts, "font");
+        for (auto [on, name] : {std::pair{font.bold, "b"}, {font.italic, "i"}, {font.strikeOut, "strike"}}) {
+            if (on)
+                append(node, name);
+        }
+        if (font.underline)
+            append(node, "u");
+        if (font.script != Font::Script::Normal)
+            append(node, "vertAlign").append_attribute("val") = font.script == Font::Script::Superscript ? "superscript" : "subscript";
+        append(node, "sz").append_attribute("val") = font.size;
+        color(node, "color", font.color);
+        append(node, "name").append_attribute("val") = font.name.toUtf8().constData();
+    }
+
+    void fill(pugi::xml_node fills, const Fill& fill) const
+    {
+        pugi::xml_node pattern = append(append(fills, "fill"), "patternFill");
+        pattern.append_attribute("patternType") = fill.pattern.toUtf8().constData();
+        color(pattern, "fgColor", fill.foreground);
+        color(pattern, "bgColor", fill.background);
+    }
+
+    void border(pugi::xml_node borders, const Border& border) const
+    {
+        pugi::xml_node node = append(borders, "border");
+        if (border.diagonalUp)
+            node.append_attribute("diagonalUp") = "1";
+        if (border.diagonalDown)
+            node.append_attribute("diagonalDown") = "1";
+        for (auto [line, name] : {std::pair{&border.left, "left"}, {&border.right, "right"}, {&border.top, "top"},
+                                  {&border.bottom, "bottom"}, {&border.diagonal, "diagonal"}}) {
+            pugi::xml_node side = append(node, name);
+            if (!line->style.isEmpty())
+                side.append_attribute("style") = line->style.toUtf8().constData();
+            color(side, "color", line->color);
+        }
+    }
+
+    void cellFormat(pugi::xml_node cellXfs, const CellFormat& format) const
+    {
+        static constexpr std::array<const char*, 8> horizontal{
+            "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
+        static constexpr std::array<const char*, 5> vertical{"bottom", "center", "top", "justify", "distributed"};
+        pugi::xml_node xf = append(cellXfs, "xf");
+        xf.append_attribute("numFmtId") = format.numberFormat;
+        xf.append_attribute("fontId") = format.font;
+        xf.append_attribute("fillId") = format.fill;
+        xf.append_attribute("borderId") = format.border;
+        xf.append_attribute("xfId") = 0;
+        for (const char* apply : {"applyNumberFormat", "applyFont", "applyFill", "applyBorder", "applyAlignment"})
+            xf.append_attribute(apply) = 1;
+        const Alignment& a = format.alignment;
+        pugi::xml_node alignment = append(xf, "alignment");
+        alignment.append_attribute("horizontal") = horizontal.at(std::size_t(a.horizontal));
+        alignment.append_attribute("vertical") = vertical.at(std::size_t(a.vertical));
+        if (a.wrapText)
+            alignment.append_attribute("wrapText") = 1;
+        if (a.shrinkToFit)
+            alignment.append_attribute("shrinkToFit") = 1;
+        if (a.indent != 0)
+            alignment.append_attribute("indent") = a.indent;
+        if (a.rotation != 0)
+            alignment.append_attribute("textRotation") = a.rotation;
+        if (!format.locked || format.hidden) {
+            pugi::xml_node protection = append(xf, "protection");
+            protection.append_attribute("locked") = format.locked ? 1 : 0;
+            protection.append_attribute("hidden") = format.hidden ? 1 : 0;
+        }
+    }
+
+private:
+    std::string m_prefix;
+};
+
+// Appends the entries of `pool` from `first` on to the styles part's list `listName`
+// (made when missing, before `later`), and sets its count.
+template <typename Entry, typename Write>
+void AppendEntries(pugi::xml_node root, const char* listName, std::initializer_list<const char*> later,
+                   const std::vector<Entry>& pool, std::size_t first, const Write& write)
+{
+    pugi::xml_node list = EnsureChild(root, listName, later);
+    const StyleWriter writer(list);
+    for (std::size_t i = first; i < pool.size(); ++i)
+        (writer.*write)(list, pool[i]);
+    pugi::xml_attribute count = Attribute(list, "count");
+    if (!count)
+        count = list.append_attribute("count");
+    count = std::distance(list.children().begin(), list.children().end());
+}
+
+} // namespace
+
+// Fonts, fills, borders and cell formats that edits added go after the file's own in the
+// styles part, so that every index the file's cells use stays as it was.
+void XlsxWriter::appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts)
+{
+    const Workbook::Content& content = workbook.m_content;
+    const QString& stylesPart = content.stylesPart;
+    if (content.fonts.size() == content.fileFonts && content.fills.size() == content.fileFills
+        && content.borders.size() == content.fileBorders && content.cellFormats.size() == content.fileCellFormats)
+        return;
+    if (stylesPart.isEmpty())
+        throw SpreadsheetError(QObject::tr("The workbook has no styles part to keep its formats in."));
+    XmlPart xml(zip, stylesPart, XmlPart::KeepOptions);
+    pugi::xml_node root = xml.root();
+    AppendEntries(root, "fonts", {"fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
+                  content.fonts, content.fileFonts, &StyleWriter::font);
+    AppendEntries(root, "fills", {"borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
+                  content.fills, content.fileFills, &StyleWriter::fill);
+    AppendEntries(root, "borders", {"cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
+                  content.borders, content.fileBorders, &StyleWriter::border);
+    AppendEntries(root, "cellXfs", {"cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
+                  content.cellFormats, content.fileCellFormats, &StyleWriter::cellFormat);
+    parts[stylesPart] = xml.save();
 }
 
 QByteArray XlsxWriter::write(const Workbook& workbook)
@@ -427,6 +568,7 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
         if (!sheet.m_editedCells.empty() || workbook.hasStaleResultIn(i, {0, 0, MaxRows - 1, MaxColumns - 1}))
             parts[sheet.m_partName] = SheetPatcher(workbook, i, zip).patch(formulaRemoved);
     }
+    appendAddedStyles(workbook, zip, parts);
     if (formulaRemoved)
         DropCalculationChain(zip, parts, removed);
     if (workbook.hasStaleResults())

@@ -1,5 +1,6 @@
 // The spreadsheet window: its ribbon's tabs, groups and commands from the table, the
 // caption that follows the file, and the question before edits are replaced or closed.
+#include "dialogs/ExcelFrmRibbon.h"
 #include "dialogs/ExcelFrmU.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
@@ -7,11 +8,14 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "support/FixturePackage.h"
+#include "LibreOffice.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QtTest>
 
 class ExcelFrmTest : public QObject {
@@ -153,6 +157,74 @@ private slots:
         spreadsheet::Workbook saved;
         saved.loadFromFile(m_path);
         QCOMPARE(saved.cellInput(0, 0, 0), onDisk);
+    }
+
+    // The Font group on B2:C3: what the window shows, what our reader reads back from the
+    // saved file, and what LibreOffice reads from it.
+    void fontGroupIsSavedAsApplied()
+    {
+        const auto window = OpenWindow();
+        spreadsheet::SheetGrid* grid = window->sheet()->grid();
+        grid->setCurrentCell(1, 1);
+        grid->selectionModel()->select(QItemSelection(grid->model()->index(1, 1), grid->model()->index(2, 2)),
+                                       QItemSelectionModel::ClearAndSelect);
+        Ribbon* ribbon = window->ribbon();
+        for (const char* command : {"Bold", "Italic", "Underline", "Strikeout", "GrowFont", "GrowFont"})
+            ribbon->action(command)->trigger();
+        QVERIFY(ribbon->action("Bold")->isChecked());
+        auto* size = ribbon->findChild<QComboBox*>("FontSize");
+        QCOMPARE(size->currentText(), QStringLiteral("14"));
+        ribbon->action("ShrinkFont")->trigger();
+        QCOMPARE(size->currentText(), QStringLiteral("12"));
+        auto* name = ribbon->findChild<QComboBox*>("FontName");
+        const QString family = QStringLiteral("DejaVu Serif");
+        QVERIFY(name->findText(family) >= 0);
+        name->setCurrentText(family);
+        emit name->textActivated(family);
+        window->askForColor = [](const QColor&) { return QColor(0xC0, 0x10, 0x20); };
+        ribbon->action("FontColor")->trigger();
+        window->askForColor = [](const QColor&) { return QColor(0xFF, 0xEE, 0x00); };
+        ribbon->action("FillColor")->trigger();
+        // Each command is one step.
+        QCOMPARE(window->sheet()->workbook().undoStack()->count(), 10);
+
+        m_chosenPath = m_dir.filePath(QStringLiteral("Formatted.xlsx"));
+        ribbon->action("SaveWorkbookAs")->trigger();
+        spreadsheet::Workbook saved;
+        saved.loadFromFile(m_chosenPath);
+        for (auto [row, column] : {std::pair{1, 1}, {2, 2}}) {
+            const spreadsheet::FormatParts parts = saved.formatParts(0, row, column);
+            QVERIFY(parts.font.bold && parts.font.italic && parts.font.underline && parts.font.strikeOut);
+            QCOMPARE(parts.font.size, 12.0);
+            QCOMPARE(parts.font.name, family);
+            QCOMPARE(parts.font.color, QColor(0xC0, 0x10, 0x20));
+            QCOMPARE(parts.fill.pattern, QStringLiteral("solid"));
+            QCOMPARE(parts.fill.foreground, QColor(0xFF, 0xEE, 0x00));
+        }
+        QCOMPARE(saved.cellInput(0, 0, 0), QStringLiteral("7"));
+        QVERIFY(!saved.formatParts(0, 0, 0).font.bold);
+
+        auto cells = CellStylesFromLibreOffice(m_chosenPath, m_dir.filePath("lo"), m_dir.filePath("profile"));
+        for (const QString cell : {"B2", "C3"}) {
+            std::map<QString, QString>& style = cells[cell];
+            QCOMPARE(style["fo:font-weight"], QStringLiteral("bold"));
+            QCOMPARE(style["fo:font-style"], QStringLiteral("italic"));
+            QCOMPARE(style["style:text-underline-style"], QStringLiteral("solid"));
+            QCOMPARE(style["style:text-line-through-style"], QStringLiteral("solid"));
+            QCOMPARE(style["fo:font-size"], QStringLiteral("12pt"));
+            QCOMPARE(style["fo:color"], QStringLiteral("#c01020"));
+            QCOMPARE(style["fo:background-color"], QStringLiteral("#ffee00"));
+        }
+        QVERIFY(cells["A1"]["fo:font-weight"] != u"bold");
+    }
+
+    void fontSizesStepThroughTheList()
+    {
+        QCOMPARE(NextFontSize(11, +1), 12.0);
+        QCOMPARE(NextFontSize(11, -1), 10.0);
+        QCOMPARE(NextFontSize(72, +1), 72.0);
+        QCOMPARE(NextFontSize(8, -1), 8.0);
+        QCOMPARE(NextFontSize(100, -1), 72.0);
     }
 
     void closingWithoutEditsDoesNotAsk()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 // LibreOffice headless (libreoffice-calc-nogui), the independent reader of the workbooks
@@ -14,3 +15,9 @@ void ConvertWithLibreOffice(const QStringList& files, const QString& filter, con
 
 // CSV as LibreOffice writes it: rows of fields.
 std::vector<QStringList> ParseCsv(const QString& text);
+
+// The formatting LibreOffice reads from the first sheet of the workbook `xlsx`: it is
+// converted to flat ODF in `outputFolder`, and each cell ("B2") gets the properties of its
+// cell style ("fo:font-weight" -> "bold", "fo:background-color" -> "#ff0000").
+std::map<QString, std::map<QString, QString>> CellStylesFromLibreOffice(const QString& xlsx, const QString& outputFolder,
+                                                                        const QString& profile);
