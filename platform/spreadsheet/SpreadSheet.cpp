@@ -54,7 +54,7 @@ FormatParts SpreadSheet::currentFormat() const
     return m_workbook->formatParts(currentSheet(), std::max(0, m_grid->currentRow()), std::max(0, m_grid->currentColumn()));
 }
 
-void SpreadSheet::formatSelection(const QString& name, const std::function<void(FormatParts&)>& change)
+void SpreadSheet::formatSelection(const QString& name, const FormatChange& change)
 {
     const CellRange range = m_grid->selectedRange();
     if (!range.isEmpty())

@@ -32,7 +32,7 @@ public:
     // The format of the current cell, and a change of the format of every selected cell
     // as one undoable step named `name`.
     FormatParts currentFormat() const;
-    void formatSelection(const QString& name, const std::function<void(FormatParts&)>& change);
+    void formatSelection(const QString& name, const FormatChange& change);
 
     // The tabs listing the sheets (visible ones) below the grid.
     void setSheetTabsVisible(bool visible);

@@ -551,8 +551,7 @@ FormatParts Workbook::formatParts(int sheet, int row, int column) const
     return partsOf(cellFormat(sheet, row, column));
 }
 
-void Workbook::changeFormat(int sheet, const CellRange& range, const QString& name,
-                            const std::function<void(FormatParts&)>& change)
+void Workbook::changeFormat(int sheet, const CellRange& range, const QString& name, const FormatChange& change)
 {
     const Sheet& target = this->sheet(sheet);
     if (!target.isWorksheet())
@@ -565,13 +564,13 @@ void Workbook::changeFormat(int sheet, const CellRange& range, const QString& na
         cells = {std::max(range.firstRow, used.firstRow), std::max(range.firstColumn, used.firstColumn),
                  std::min(range.lastRow, used.lastRow), std::min(range.lastColumn, used.lastColumn)};
     }
-    // Cells of one format get one new format.
-    std::map<std::uint32_t, std::uint32_t> changed;
-    const auto newFormat = [&](std::uint32_t old) {
-        const auto [entry, added] = changed.try_emplace(old);
+    // Cells of one format on the same edges get one new format.
+    std::map<std::pair<std::uint32_t, RangeEdges>, std::uint32_t> changed;
+    const auto newFormat = [&](std::uint32_t old, const RangeEdges& edges) {
+        const auto [entry, added] = changed.try_emplace({old, edges});
         if (added) {
             FormatParts parts = partsOf(m_content.cellFormats.at(old));
-            change(parts);
+            change(parts, edges);
             parts.format.font = Intern(m_content.fonts, parts.font);
             parts.format.fill = Intern(m_content.fills, parts.fill);
             parts.format.border = Intern(m_content.borders, parts.border);
@@ -585,7 +584,9 @@ void Workbook::changeFormat(int sheet, const CellRange& range, const QString& na
     for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
         for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
             CellContent content = this->content(sheet, row, column);
-            const std::uint32_t format = newFormat(content.exists ? content.cell.format : 0);
+            const RangeEdges edges{row == range.firstRow, row == range.lastRow, column == range.firstColumn,
+                                   column == range.lastColumn};
+            const std::uint32_t format = newFormat(content.exists ? content.cell.format : 0, edges);
             if (content.exists && content.cell.format == format)
                 continue;
             content.cell.column = std::uint16_t(column);

@@ -155,6 +155,13 @@ struct FormatParts {
     Border border;
 };
 
+// Which outer edges of a formatted range a cell lies on (borders around a range).
+struct RangeEdges {
+    bool top = false, bottom = false, left = false, right = false;
+    auto operator<=>(const RangeEdges&) const = default;
+};
+using FormatChange = std::function<void(FormatParts& parts, const RangeEdges& edges)>;
+
 // A run of rich text: `length` characters from `start` in the text, in `font`.
 struct TextRun {
     int start = 0;
@@ -382,14 +389,15 @@ public:
     bool asksForFullCalculation() const { return m_content.fullCalculationOnLoad; }
 
     // ---- Formats ----
-    // The format of a cell with its font, fill and border.
+    // The format of a cell with its font, fill and border; the format of a cell without one.
     FormatParts formatParts(int sheet, int row, int column) const;
-    // Changes the format of each cell of `range` with `change`, as one undoable step
-    // named `name`; cells without content get one that holds only the format. A range
-    // beyond the sheet's used cells (whole rows or columns) changes the used cells in it.
-    // Raises a SpreadsheetError for a sheet that is no worksheet.
-    void changeFormat(int sheet, const CellRange& range, const QString& name,
-                      const std::function<void(FormatParts&)>& change);
+    FormatParts defaultFormat() const { return partsOf(m_content.cellFormats.front()); }
+    // Changes the format of each cell of `range` with `change`, which also learns on which
+    // edges of the range the cell lies, as one undoable step named `name`; cells without
+    // content get one that holds only the format. A range beyond the sheet's used cells
+    // (whole rows or columns) changes the used cells in it. Raises a SpreadsheetError for
+    // a sheet that is no worksheet.
+    void changeFormat(int sheet, const CellRange& range, const QString& name, const FormatChange& change);
 
     QUndoStack* undoStack() const { return m_undoStack; }
 

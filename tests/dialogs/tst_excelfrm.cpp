@@ -218,6 +218,61 @@ private slots:
         QVERIFY(cells["A1"]["fo:font-weight"] != u"bold");
     }
 
+    // The Alignment group, the borders menu and the clear menu, read back by our reader
+    // and by LibreOffice.
+    void alignmentAndBordersAreSavedAsApplied()
+    {
+        const auto window = OpenWindow();
+        Ribbon* ribbon = window->ribbon();
+        const auto select = [&](int firstRow, int firstColumn, int lastRow, int lastColumn) {
+            spreadsheet::SheetGrid* grid = window->sheet()->grid();
+            grid->setCurrentCell(firstRow, firstColumn);
+            grid->selectionModel()->select(QItemSelection(grid->model()->index(firstRow, firstColumn),
+                                                          grid->model()->index(lastRow, lastColumn)),
+                                           QItemSelectionModel::ClearAndSelect);
+        };
+        select(1, 1, 2, 2); // B2:C3
+        for (const char* command : {"AlignRight", "AlignTop", "WrapText", "BorderOutside"})
+            ribbon->action(command)->trigger();
+        QVERIFY(ribbon->action("AlignRight")->isChecked() && ribbon->action("WrapText")->isChecked());
+        select(4, 4, 4, 4); // E5
+        ribbon->action("IncreaseIndent")->trigger();
+        ribbon->action("IncreaseIndent")->trigger();
+        select(6, 6, 7, 7); // G7:H8, then its bottom row cleared again
+        ribbon->action("BorderThickBox")->trigger();
+        select(7, 6, 7, 7);
+        ribbon->action("ClearFormats")->trigger();
+
+        m_chosenPath = m_dir.filePath(QStringLiteral("Aligned.xlsx"));
+        ribbon->action("SaveWorkbookAs")->trigger();
+        spreadsheet::Workbook saved;
+        saved.loadFromFile(m_chosenPath);
+        const auto parts = [&](int row, int column) { return saved.formatParts(0, row, column); };
+        using H = spreadsheet::Alignment::Horizontal;
+        QCOMPARE(parts(1, 1).format.alignment.horizontal, H::Right);
+        QCOMPARE(parts(2, 2).format.alignment.vertical, spreadsheet::Alignment::Vertical::Top);
+        QVERIFY(parts(2, 2).format.alignment.wrapText);
+        QCOMPARE(parts(1, 1).border.top.style, QStringLiteral("thin"));
+        QCOMPARE(parts(1, 1).border.left.style, QStringLiteral("thin"));
+        QVERIFY(parts(1, 1).border.bottom.style.isEmpty() && parts(1, 1).border.right.style.isEmpty());
+        QCOMPARE(parts(2, 2).border.bottom.style, QStringLiteral("thin"));
+        QCOMPARE(parts(4, 4).format.alignment.indent, 2);
+        QCOMPARE(parts(4, 4).format.alignment.horizontal, H::Left);
+        QCOMPARE(parts(6, 6).border.top.style, QStringLiteral("thick"));
+        QCOMPARE(saved.cellFormat(0, 7, 6), saved.cellFormat(0, 0, 1)); // cleared: the default format
+
+        auto cells = CellStylesFromLibreOffice(m_chosenPath, m_dir.filePath("lo"), m_dir.filePath("profile"));
+        QCOMPARE(cells["B2"]["fo:text-align"], QStringLiteral("end"));
+        QCOMPARE(cells["C3"]["style:vertical-align"], QStringLiteral("top"));
+        QCOMPARE(cells["C3"]["fo:wrap-option"], QStringLiteral("wrap"));
+        QVERIFY2(cells["B2"]["fo:border-top"].contains(u"solid"), qPrintable(cells["B2"]["fo:border-top"]));
+        QVERIFY(cells["B2"]["fo:border-left"].contains(u"solid"));
+        QVERIFY(!cells["B2"]["fo:border-bottom"].contains(u"solid"));
+        QVERIFY(cells["C3"]["fo:border-right"].contains(u"solid"));
+        QVERIFY(cells["G7"]["fo:border-top"].contains(u"solid"));
+        QVERIFY(!cells["G8"]["fo:border-bottom"].contains(u"solid"));
+    }
+
     void fontSizesStepThroughTheList()
     {
         QCOMPARE(NextFontSize(11, +1), 12.0);

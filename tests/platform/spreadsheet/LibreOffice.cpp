@@ -87,7 +87,8 @@ std::map<QString, std::map<QString, QString>> CellStylesFromLibreOffice(const QS
         const QXmlStreamAttributes attributes = xml.attributes();
         if (name == u"style:style") {
             style = attributes.value(QStringLiteral("style:name")).toString();
-        } else if (name == u"style:text-properties" || name == u"style:table-cell-properties") {
+        } else if (name == u"style:text-properties" || name == u"style:table-cell-properties"
+                   || name == u"style:paragraph-properties") {
             for (const QXmlStreamAttribute& attribute : attributes)
                 styles[style][attribute.qualifiedName().toString()] = attribute.value().toString();
         } else if (name == u"table:table") {

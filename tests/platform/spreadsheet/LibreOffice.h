@@ -17,7 +17,7 @@ void ConvertWithLibreOffice(const QStringList& files, const QString& filter, con
 std::vector<QStringList> ParseCsv(const QString& text);
 
 // The formatting LibreOffice reads from the first sheet of the workbook `xlsx`: it is
-// converted to flat ODF in `outputFolder`, and each cell ("B2") gets the properties of its
-// cell style ("fo:font-weight" -> "bold", "fo:background-color" -> "#ff0000").
+// converted to flat ODF in `outputFolder`, and each cell ("B2") gets the text, paragraph and
+// cell properties of its style ("fo:font-weight" -> "bold", "fo:text-align" -> "end").
 std::map<QString, std::map<QString, QString>> CellStylesFromLibreOffice(const QString& xlsx, const QString& outputFolder,
                                                                         const QString& profile);
