@@ -96,6 +96,20 @@ QList<RibbonItem> ExcelFrmRibbonItems(TExcelFrm& window)
             });
         };
     };
+    // Merges the selection, each of its rows on its own when `across`, as one step.
+    const auto merge = [&sheet, undo, formatCommand](const QString& name, bool across, bool center) {
+        return [=, &sheet] {
+            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
+            if (range.isEmpty())
+                return;
+            undo()->beginMacro(name);
+            for (int row = range.firstRow; row <= range.lastRow; row = across ? row + 1 : range.lastRow + 1)
+                sheet.workbook().mergeCells(sheet.currentSheet(), {row, range.firstColumn, across ? row : range.lastRow, range.lastColumn});
+            if (center)
+                formatCommand(name, [](FormatParts& parts) { parts.format.alignment.horizontal = Horizontal::Center; });
+            undo()->endMacro();
+        };
+    };
     const auto clearFormats = [&sheet, formatCommand] {
         formatCommand("Clear Formats", [defaults = sheet.workbook().defaultFormat()](FormatParts& parts) { parts = defaults; });
     };
@@ -214,11 +228,15 @@ QList<RibbonItem> ExcelFrmRibbonItems(TExcelFrm& window)
              formatCommand("Wrap Text", [wrap = !alignment().wrapText](FormatParts& parts) { parts.format.alignment.wrapText = wrap; });
          },
          .checked = [alignment] { return alignment().wrapText; }},
-        {.tab = "Home", .group = "Alignment", .name = "Merge", .caption = "Merge", .icon = "actions/edit-table-cell-merge", .kind = Menu, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Alignment", .name = "MergeAndCenter", .caption = "Merge and Center", .menu = "Merge"},
-        {.tab = "Home", .group = "Alignment", .name = "MergeAcross", .caption = "Merge Across", .menu = "Merge"},
-        {.tab = "Home", .group = "Alignment", .name = "MergeCells", .caption = "Merge Cells", .menu = "Merge"},
-        {.tab = "Home", .group = "Alignment", .name = "UnmergeCells", .caption = "Unmerge Cells", .icon = "actions/edit-table-cell-split", .menu = "Merge"},
+        {.tab = "Home", .group = "Alignment", .name = "Merge", .caption = "Merge", .icon = "actions/edit-table-cell-merge", .kind = Menu},
+        {.tab = "Home", .group = "Alignment", .name = "MergeAndCenter", .caption = "Merge and Center", .menu = "Merge",
+         .run = merge("Merge and Center", false, true)},
+        {.tab = "Home", .group = "Alignment", .name = "MergeAcross", .caption = "Merge Across", .menu = "Merge",
+         .run = merge("Merge Across", true, false)},
+        {.tab = "Home", .group = "Alignment", .name = "MergeCells", .caption = "Merge Cells", .menu = "Merge",
+         .run = merge("Merge Cells", false, false)},
+        {.tab = "Home", .group = "Alignment", .name = "UnmergeCells", .caption = "Unmerge Cells", .icon = "actions/edit-table-cell-split", .menu = "Merge",
+         .run = [&sheet] { sheet.workbook().unmergeCells(sheet.currentSheet(), sheet.grid()->selectedRange()); }},
 
         {.tab = "Home", .group = "Cells", .name = "Insert", .caption = "Insert", .icon = "actions/edit-table-insert-row-above", .kind = Menu, .enabled = Unbuilt},
         {.tab = "Home", .group = "Cells", .name = "InsertRows", .caption = "Insert Sheet Rows", .icon = "actions/edit-table-insert-row-above", .menu = "Insert"},

@@ -388,7 +388,7 @@ SheetGrid::~SheetGrid()
 void SheetGrid::setWorkbook(Workbook* workbook)
 {
     if (m_model.workbook())
-        disconnect(m_model.workbook(), &Workbook::staleResultsChanged, this, nullptr);
+        m_model.workbook()->disconnect(this);
     m_model.setWorkbook(workbook);
     // Marks change in cells the edit did not change.
     connect(workbook, &Workbook::staleResultsChanged, this, [this] {
@@ -396,6 +396,15 @@ void SheetGrid::setWorkbook(Workbook* workbook)
         for (FrozenPane* pane : m_panes) {
             if (pane)
                 pane->viewport()->update();
+        }
+    });
+    connect(workbook, &Workbook::mergesChanged, this, [this](int changed) {
+        if (changed != sheet())
+            return;
+        applySpans(*this);
+        for (FrozenPane* pane : m_panes) {
+            if (pane)
+                applySpans(*pane);
         }
     });
 }
@@ -454,12 +463,17 @@ void SheetGrid::applySheet(QTableView& view) const
     view.horizontalHeader()->setDefaultSectionSize(ColumnWidthPixels(sheet.defaultColumnWidth(), m_model.digitWidth()));
     applyRows(view, 0, m_model.rowCount() - 1);
     applyColumns(view, 0, m_model.columnCount() - 1);
+    applySpans(view);
+    view.setShowGrid(sheet.showGridLines());
+}
+
+void SheetGrid::applySpans(QTableView& view) const
+{
     view.clearSpans();
-    for (const CellRange& merge : sheet.mergedRanges()) {
+    for (const CellRange& merge : m_model.currentSheet().mergedRanges()) {
         view.setSpan(merge.firstRow, merge.firstColumn, merge.lastRow - merge.firstRow + 1,
                      merge.lastColumn - merge.firstColumn + 1);
     }
-    view.setShowGrid(sheet.showGridLines());
 }
 
 void SheetGrid::applyRows(QTableView& view, int first, int last) const

@@ -74,6 +74,7 @@ private:
     void applyRows(QTableView& view, int first, int last) const;
     void applyColumns(QTableView& view, int first, int last) const;
     void applySheet(QTableView& view) const;
+    void applySpans(QTableView& view) const;
     void onSheetReset();
     void growToFill();
     void moveAfterEdit(QAbstractItemDelegate::EndEditHint hint);

@@ -299,6 +299,29 @@ private:
     std::shared_ptr<StaleResults> m_staleAfter;   // null until the first redo
 };
 
+class Workbook::SetMergesCommand final : public QUndoCommand {
+public:
+    SetMergesCommand(Workbook& workbook, int sheet, std::vector<CellRange> merges, const QString& name)
+        : QUndoCommand(name), m_workbook(workbook), m_sheet(sheet), m_other(std::move(merges))
+    {
+    }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap()
+    {
+        Sheet& sheet = *m_workbook.m_content.sheets.at(std::size_t(m_sheet));
+        std::swap(sheet.m_merges, m_other);
+        sheet.m_mergesEdited = true;
+        emit m_workbook.mergesChanged(m_sheet);
+    }
+
+    Workbook& m_workbook;
+    const int m_sheet;
+    std::vector<CellRange> m_other;
+};
+
 Workbook::Workbook(QObject* parent)
     : QObject(parent), m_undoStack(new QUndoStack(this))
 {
@@ -596,6 +619,41 @@ void Workbook::changeFormat(int sheet, const CellRange& range, const QString& na
         }
     }
     m_undoStack->endMacro();
+}
+
+namespace {
+
+bool Overlap(const CellRange& a, const CellRange& b)
+{
+    return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn
+        && b.firstColumn <= a.lastColumn;
+}
+
+} // namespace
+
+void Workbook::setMerges(int sheet, std::vector<CellRange> merges, const QString& name)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to merge.").arg(target.name()));
+    if (merges != target.m_merges)
+        m_undoStack->push(new SetMergesCommand(*this, sheet, std::move(merges), name));
+}
+
+void Workbook::mergeCells(int sheet, const CellRange& range)
+{
+    std::vector<CellRange> merges = this->sheet(sheet).mergedRanges();
+    std::erase_if(merges, [&](const CellRange& merge) { return Overlap(merge, range); });
+    if (range.firstRow != range.lastRow || range.firstColumn != range.lastColumn)
+        merges.push_back(range);
+    setMerges(sheet, std::move(merges), tr("Merge Cells"));
+}
+
+void Workbook::unmergeCells(int sheet, const CellRange& range)
+{
+    std::vector<CellRange> merges = this->sheet(sheet).mergedRanges();
+    std::erase_if(merges, [&](const CellRange& merge) { return Overlap(merge, range); });
+    setMerges(sheet, std::move(merges), tr("Unmerge Cells"));
 }
 
 void Workbook::setCellInput(int sheet, int row, int column, const QString& input)

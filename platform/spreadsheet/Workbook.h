@@ -292,6 +292,7 @@ private:
     // edited since it was loaded, which saving rewrites in that part.
     QString m_partName;
     std::vector<std::pair<int, int>> m_editedCells;
+    bool m_mergesEdited = false;
 };
 
 // ---- The workbook ------------------------------------------------------------------
@@ -399,6 +400,14 @@ public:
     // a sheet that is no worksheet.
     void changeFormat(int sheet, const CellRange& range, const QString& name, const FormatChange& change);
 
+    // ---- Merged cells ----
+    // Merges `range` into one cell shown as its top-left one; merges it overlaps are
+    // undone first. The other cells keep their content, hidden under the merge. Unmerging
+    // undoes every merge that overlaps `range`. Each is one undoable step; a range of one
+    // cell merges nothing.
+    void mergeCells(int sheet, const CellRange& range);
+    void unmergeCells(int sheet, const CellRange& range);
+
     QUndoStack* undoStack() const { return m_undoStack; }
 
 signals:
@@ -408,11 +417,15 @@ signals:
     void workbookReset();
     // Cells were marked or unmarked as having stale results.
     void staleResultsChanged();
+    // A sheet's merged cells changed.
+    void mergesChanged(int sheet);
 
 private:
     friend class XlsxReader;
     friend class XlsxWriter;
     class SetCellCommand;
+    class SetMergesCommand;
+    void setMerges(int sheet, std::vector<CellRange> merges, const QString& name);
     // The index of the pool's entry equal to `entry`, added when there is none.
     template <typename Entry>
     static int Intern(std::vector<Entry>& pool, const Entry& entry);

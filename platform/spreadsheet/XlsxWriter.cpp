@@ -76,9 +76,21 @@ private:
         rowsInFile.clear();
         XmlScanner scanner(m_xml);
         bool inSheetData = false, sheetDataFound = false;
+        bool mergesWritten = !m_sheet.m_mergesEdited;
         int rowIndex = -1;   // of the last <row>, counted as the file counts them
         while (scanner.next() != XmlScanner::Token::End) {
             const std::string_view name = scanner.localName();
+            if (!mergesWritten && sheetDataFound && !inSheetData && isMergeCellsPlace(scanner)) {
+                copyTo(scanner.begin());
+                writeMerges();
+                mergesWritten = true;
+                if (name == "mergeCells") {   // the file's own, replaced
+                    if (scanner.token() == XmlScanner::Token::StartTag)
+                        scanner.skipElement();
+                    m_copied = scanner.end();
+                    continue;
+                }
+            }
             if (scanner.depth() == 1 && name == "dimension" && scanner.token() != XmlScanner::Token::EndTag) {
                 if (const auto reference = scanner.attribute("ref")) {
                     const CellRange used = m_sheet.usedRange();
@@ -146,6 +158,31 @@ private:
             const QByteArray element = '<' + QByteArray::fromStdString(qualified("row")) + " r=\"" + QByteArray::number(row + 1) + "\"/>";
             m_out += patchedRow(element, row);
         }
+    }
+
+    // Where the merged cells go: in place of the file's, or else before the first element
+    // that follows them in the schema's order, or at the end of the worksheet.
+    static bool isMergeCellsPlace(const XmlScanner& scanner)
+    {
+        static const std::set<std::string_view> later{
+            "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
+            "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+            "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture",
+            "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+        if (scanner.depth() == 0 && scanner.token() == XmlScanner::Token::EndTag)
+            return true;
+        return scanner.depth() == 1 && scanner.token() != XmlScanner::Token::EndTag && later.count(scanner.localName());
+    }
+
+    void writeMerges()
+    {
+        const std::vector<CellRange>& merges = m_sheet.mergedRanges();
+        if (merges.empty())
+            return;
+        m_out += '<' + QByteArray::fromStdString(qualified("mergeCells")) + " count=\"" + QByteArray::number(qsizetype(merges.size())) + "\">";
+        for (const CellRange& merge : merges)
+            m_out += '<' + QByteArray::fromStdString(qualified("mergeCell")) + " ref=\"" + RangeReference(merge).toUtf8() + "\"/>";
+        m_out += "</" + QByteArray::fromStdString(qualified("mergeCells")) + '>';
     }
 
     bool inExpandedGroup(int row) const
@@ -561,11 +598,12 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     bool formulaRemoved = false;
     const auto& sheets = workbook.m_content.sheets;
     // Without edits the file is written back as it was, with the stale results it has.
-    if (std::all_of(sheets.begin(), sheets.end(), [](const auto& sheet) { return sheet->m_editedCells.empty(); }))
+    const auto edited = [](const Sheet& sheet) { return !sheet.m_editedCells.empty() || sheet.m_mergesEdited; };
+    if (std::none_of(sheets.begin(), sheets.end(), [&](const auto& sheet) { return edited(*sheet); }))
         return container;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Sheet& sheet = workbook.sheet(i);
-        if (!sheet.m_editedCells.empty() || workbook.hasStaleResultIn(i, {0, 0, MaxRows - 1, MaxColumns - 1}))
+        if (edited(sheet) || workbook.hasStaleResultIn(i, {0, 0, MaxRows - 1, MaxColumns - 1}))
             parts[sheet.m_partName] = SheetPatcher(workbook, i, zip).patch(formulaRemoved);
     }
     appendAddedStyles(workbook, zip, parts);

@@ -41,6 +41,16 @@ class ExcelFrmTest : public QObject {
 
     static void Edit(TExcelFrm& window, const QString& input) { window.sheet()->grid()->setCellInput(0, 0, input); }
 
+    // Selects a rectangle, its top-left cell current.
+    static void Select(TExcelFrm& window, int firstRow, int firstColumn, int lastRow, int lastColumn)
+    {
+        spreadsheet::SheetGrid* grid = window.sheet()->grid();
+        grid->setCurrentCell(firstRow, firstColumn);
+        grid->selectionModel()->select(QItemSelection(grid->model()->index(firstRow, firstColumn),
+                                                      grid->model()->index(lastRow, lastColumn)),
+                                       QItemSelectionModel::ClearAndSelect);
+    }
+
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("Data.xlsx"));
     QString m_chosenPath;
@@ -165,9 +175,7 @@ private slots:
     {
         const auto window = OpenWindow();
         spreadsheet::SheetGrid* grid = window->sheet()->grid();
-        grid->setCurrentCell(1, 1);
-        grid->selectionModel()->select(QItemSelection(grid->model()->index(1, 1), grid->model()->index(2, 2)),
-                                       QItemSelectionModel::ClearAndSelect);
+        Select(*window, 1, 1, 2, 2);
         Ribbon* ribbon = window->ribbon();
         for (const char* command : {"Bold", "Italic", "Underline", "Strikeout", "GrowFont", "GrowFont"})
             ribbon->action(command)->trigger();
@@ -224,23 +232,16 @@ private slots:
     {
         const auto window = OpenWindow();
         Ribbon* ribbon = window->ribbon();
-        const auto select = [&](int firstRow, int firstColumn, int lastRow, int lastColumn) {
-            spreadsheet::SheetGrid* grid = window->sheet()->grid();
-            grid->setCurrentCell(firstRow, firstColumn);
-            grid->selectionModel()->select(QItemSelection(grid->model()->index(firstRow, firstColumn),
-                                                          grid->model()->index(lastRow, lastColumn)),
-                                           QItemSelectionModel::ClearAndSelect);
-        };
-        select(1, 1, 2, 2); // B2:C3
+        Select(*window, 1, 1, 2, 2); // B2:C3
         for (const char* command : {"AlignRight", "AlignTop", "WrapText", "BorderOutside"})
             ribbon->action(command)->trigger();
         QVERIFY(ribbon->action("AlignRight")->isChecked() && ribbon->action("WrapText")->isChecked());
-        select(4, 4, 4, 4); // E5
+        Select(*window, 4, 4, 4, 4); // E5
         ribbon->action("IncreaseIndent")->trigger();
         ribbon->action("IncreaseIndent")->trigger();
-        select(6, 6, 7, 7); // G7:H8, then its bottom row cleared again
+        Select(*window, 6, 6, 7, 7); // G7:H8, then its bottom row cleared again
         ribbon->action("BorderThickBox")->trigger();
-        select(7, 6, 7, 7);
+        Select(*window, 7, 6, 7, 7);
         ribbon->action("ClearFormats")->trigger();
 
         m_chosenPath = m_dir.filePath(QStringLiteral("Aligned.xlsx"));
@@ -271,6 +272,46 @@ private slots:
         QVERIFY(cells["C3"]["fo:border-right"].contains(u"solid"));
         QVERIFY(cells["G7"]["fo:border-top"].contains(u"solid"));
         QVERIFY(!cells["G8"]["fo:border-bottom"].contains(u"solid"));
+    }
+
+    // The merge menu: saved, read back by our reader, and by LibreOffice, which writes the
+    // merges again in a file of its own.
+    void mergesAreSavedAsApplied()
+    {
+        const auto window = OpenWindow();
+        spreadsheet::SheetGrid* grid = window->sheet()->grid();
+        Ribbon* ribbon = window->ribbon();
+        Select(*window, 1, 1, 2, 2);
+        ribbon->action("MergeAndCenter")->trigger();
+        QCOMPARE(grid->columnSpan(1, 1), 2);
+        QCOMPARE(grid->rowSpan(1, 1), 2);
+        Select(*window, 4, 1, 5, 3);
+        ribbon->action("MergeAcross")->trigger();
+        Select(*window, 7, 0, 7, 1);
+        ribbon->action("MergeCells")->trigger();
+        Select(*window, 7, 0, 7, 0);
+        ribbon->action("UnmergeCells")->trigger();
+        QCOMPARE(grid->columnSpan(7, 0), 1);
+        window->ribbon()->action("Undo")->trigger();   // the unmerge
+        QCOMPARE(grid->columnSpan(7, 0), 2);
+
+        m_chosenPath = m_dir.filePath(QStringLiteral("Merged.xlsx"));
+        ribbon->action("SaveWorkbookAs")->trigger();
+        const std::vector<spreadsheet::CellRange> expected{{1, 1, 2, 2}, {4, 1, 4, 3}, {5, 1, 5, 3}, {7, 0, 7, 1}};
+        spreadsheet::Workbook saved;
+        saved.loadFromFile(m_chosenPath);
+        QCOMPARE(saved.sheet(0).mergedRanges(), expected);
+        QCOMPARE(saved.formatParts(0, 1, 1).format.alignment.horizontal, spreadsheet::Alignment::Horizontal::Center);
+
+        ConvertWithLibreOffice({m_chosenPath}, QStringLiteral("xlsx:Calc MS Excel 2007 XML"), m_dir.filePath("lo"),
+                               m_dir.filePath("profile"));
+        spreadsheet::Workbook rewritten;
+        rewritten.loadFromFile(m_dir.filePath("lo/Merged.xlsx"));
+        std::vector<spreadsheet::CellRange> merges = rewritten.sheet(0).mergedRanges();
+        std::sort(merges.begin(), merges.end(), [](const auto& a, const auto& b) {
+            return std::pair{a.firstRow, a.firstColumn} < std::pair{b.firstRow, b.firstColumn};
+        });
+        QCOMPARE(merges, expected);
     }
 
     void fontSizesStepThroughTheList()
