@@ -174,7 +174,6 @@ private slots:
     void fontGroupIsSavedAsApplied()
     {
         const auto window = OpenWindow();
-        spreadsheet::SheetGrid* grid = window->sheet()->grid();
         Select(*window, 1, 1, 2, 2);
         Ribbon* ribbon = window->ribbon();
         for (const char* command : {"Bold", "Italic", "Underline", "Strikeout", "GrowFont", "GrowFont"})
