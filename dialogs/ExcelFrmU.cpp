@@ -58,9 +58,7 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     // Queued: the box comes after the edit has returned, not inside it.
     connect(m_sheet, &spreadsheet::SpreadSheet::circularReference, this,
             [this](const QString& cell) { ShowCircularReference(m_boxes, this, cell); }, Qt::QueuedConnection);
-    // The commands' states follow the workbook.
-    connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, m_ribbon, &Ribbon::updateStates);
-    connect(m_sheet->workbook().undoStack(), &QUndoStack::cleanChanged, m_ribbon, &Ribbon::updateStates);
+    // The commands' states and the font boxes follow the current cell and the workbook.
     connect(m_sheet->grid(), &spreadsheet::SheetGrid::currentCellChanged, this, &TExcelFrm::ShowCurrentFormat);
     connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, this, &TExcelFrm::ShowCurrentFormat);
     connect(&m_sheet->workbook(), &spreadsheet::Workbook::workbookReset, this, &TExcelFrm::ShowCurrentFormat);
@@ -71,10 +69,8 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
 TExcelFrm::~TExcelFrm()
 {
     for (QObject* sender : std::initializer_list<QObject*>{m_sheet->grid(), &m_sheet->workbook(),
-                                                           m_sheet->workbook().undoStack()}) {
+                                                           m_sheet->workbook().undoStack()})
         sender->disconnect(this);
-        sender->disconnect(m_ribbon);
-    }
 }
 
 void TExcelFrm::ShowCurrentFormat()

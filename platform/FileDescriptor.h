@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +28,22 @@ public:
 private:
     int m_fd;
 };
+
+// Writes all of `size` bytes, going on after interruptions; false when the system
+// refuses (a full disk, an error of the device).
+inline bool WriteAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
 
 // Makes a rename into the folder holding `path` durable: a file written to a temporary
 // name and renamed into place is then there after a crash or a power cut.

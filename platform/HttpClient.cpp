@@ -97,20 +97,6 @@ struct Transfer {
     CURLcode result = CURLE_OK;
 };
 
-bool WriteAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* transfer)
 {
     auto& t = *static_cast<Transfer*>(transfer);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <map>
 
 // Reading and writing xlsx workbooks (Office Open XML spreadsheets).
@@ -19,6 +20,11 @@
 namespace spreadsheet {
 
 class ZipReader;
+
+// The file's names of Alignment::Horizontal and Alignment::Vertical, in their order.
+inline constexpr std::array<const char*, 8> kHorizontalAlignments{
+    "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
+inline constexpr std::array<const char*, 5> kVerticalAlignments{"bottom", "center", "top", "justify", "distributed"};
 
 // A minimal xlsx container with the one empty sheet "Sheet1": what a new workbook is.
 QByteArray BlankXlsx();

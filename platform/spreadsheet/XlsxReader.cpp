@@ -297,17 +297,14 @@ private:
         format.border = index("borderId", m_content.borders.size());
         format.numberFormat = std::max(0, ToInt(node.attribute("numFmtId").value(), 0));
         const pugi::xml_node alignment = Child(node, "alignment");
-        static constexpr std::array<const char*, 8> horizontal{
-            "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
-        static constexpr std::array<const char*, 5> vertical{"bottom", "center", "top", "justify", "distributed"};
         const char* h = alignment.attribute("horizontal").value();
         const char* v = alignment.attribute("vertical").value();
-        for (std::size_t i = 0; i < horizontal.size(); ++i) {
-            if (std::strcmp(h, horizontal[i]) == 0)
+        for (std::size_t i = 0; i < kHorizontalAlignments.size(); ++i) {
+            if (std::strcmp(h, kHorizontalAlignments[i]) == 0)
                 format.alignment.horizontal = Alignment::Horizontal(i);
         }
-        for (std::size_t i = 0; i < vertical.size(); ++i) {
-            if (std::strcmp(v, vertical[i]) == 0)
+        for (std::size_t i = 0; i < kVerticalAlignments.size(); ++i) {
+            if (std::strcmp(v, kVerticalAlignments[i]) == 0)
                 format.alignment.vertical = Alignment::Vertical(i);
         }
         format.alignment.wrapText = ToBool(alignment.attribute("wrapText"), false);

@@ -513,9 +513,6 @@ public:
 
     void cellFormat(pugi::xml_node cellXfs, const CellFormat& format) const
     {
-        static constexpr std::array<const char*, 8> horizontal{
-            "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
-        static constexpr std::array<const char*, 5> vertical{"bottom", "center", "top", "justify", "distributed"};
         pugi::xml_node xf = append(cellXfs, "xf");
         xf.append_attribute("numFmtId") = format.numberFormat;
         xf.append_attribute("fontId") = format.font;
@@ -526,8 +523,8 @@ public:
             xf.append_attribute(apply) = 1;
         const Alignment& a = format.alignment;
         pugi::xml_node alignment = append(xf, "alignment");
-        alignment.append_attribute("horizontal") = horizontal.at(std::size_t(a.horizontal));
-        alignment.append_attribute("vertical") = vertical.at(std::size_t(a.vertical));
+        alignment.append_attribute("horizontal") = kHorizontalAlignments.at(std::size_t(a.horizontal));
+        alignment.append_attribute("vertical") = kVerticalAlignments.at(std::size_t(a.vertical));
         if (a.wrapText)
             alignment.append_attribute("wrapText") = 1;
         if (a.shrinkToFit)

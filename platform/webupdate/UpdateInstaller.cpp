@@ -57,18 +57,7 @@ bool WriteFileDurably(const QString& path, const QByteArray& bytes)
     {
         const FileDescriptor file(::open(EncodeFileName(temporary).constData(),
                                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!file.isOpen())
-            return false;
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(file.get(), bytes.constData() + written, std::size_t(bytes.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += n;
-        }
-        if (::fsync(file.get()) != 0)
+        if (!file.isOpen() || !WriteAll(file.get(), bytes.constData(), bytes.size()) || ::fsync(file.get()) != 0)
             return false;
     }
     return Rename(temporary, path);

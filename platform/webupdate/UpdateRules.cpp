@@ -1,5 +1,7 @@
 #include "platform/webupdate/UpdateRules.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QSet>
 #include <QStringList>
 
@@ -45,6 +47,15 @@ std::optional<UpdateFile> ReadFileLine(const QByteArray& fields)
 }
 
 } // namespace
+
+QByteArray FileSha256(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
 
 bool SafeRelativePath(const QString& path)
 {

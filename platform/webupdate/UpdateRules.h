@@ -39,6 +39,9 @@ std::optional<UpdateRules> ReadUpdateRules(const QByteArray& text, QString& erro
 // The control file for `rules` (without a signature line).
 QByteArray WriteUpdateRules(const UpdateRules& rules);
 
+// The SHA-256 of a file, read as a stream; empty when it cannot be read.
+QByteArray FileSha256(const QString& path);
+
 // Whether `path` names a file inside the package: relative, "/" between non-empty
 // parts, none of them "." or "..", no "\" (a Windows separator that would make one part
 // of two) and no control characters.

@@ -6,7 +6,6 @@
 #include "platform/RegistryStore.h"
 #include "platform/webupdate/UpdateInstaller.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -29,15 +28,6 @@ constexpr auto kStallTimeout = 30s;
 
 const QString kLastDate = QStringLiteral("LastDate");
 const QString kLastTime = QStringLiteral("LastTime");
-
-QByteArray Sha256Of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) ? hash.result() : QByteArray();
-}
 
 QString Size(qint64 bytes)
 {
@@ -114,7 +104,7 @@ bool WebUpdate::isNew(const UpdateFile& file) const
     const QFileInfo installed(packageFolder + file.path);
     if (!installed.exists() || !installed.isFile() || installed.size() != file.size)
         return true;
-    return Sha256Of(installed.filePath()) != file.sha256;
+    return FileSha256(installed.filePath()) != file.sha256;
 }
 
 WebUpdate::Check WebUpdate::check()
@@ -226,7 +216,7 @@ QString WebUpdate::download(const Check& check,
         using End = HttpDownload::End;
         switch (fetched.end) {
         case End::Done:
-            if (fetched.bytes != file.size || Sha256Of(staged) != file.sha256)
+            if (fetched.bytes != file.size || FileSha256(staged) != file.sha256)
                 failure = problem(QStringLiteral("\"%1\" arrived damaged (its size or checksum is not the published one), so the update is not installed.").arg(file.path),
                                   QStringLiteral("Refused: %1 does not match its size or SHA-256").arg(file.path), address);
             break;

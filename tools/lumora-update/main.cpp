@@ -7,7 +7,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -112,14 +111,13 @@ QDate ReadDate(const QString& text)
 // the release folder's root.
 UpdateFile DescribeFile(const QString& file, const QString& path)
 {
-    QFile input(file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!input.open(QIODevice::ReadOnly) || !hash.addData(&input))
-        throw Failure{QStringLiteral("cannot read %1: %2").arg(file, input.errorString())};
+    const QByteArray sha256 = FileSha256(file);
+    if (sha256.isEmpty())
+        throw Failure{QStringLiteral("cannot read %1").arg(file)};
     QStringList segments = path.split(u'/');
     for (QString& segment : segments)
         segment = QString::fromLatin1(QUrl::toPercentEncoding(segment));
-    return {path, segments.join(u'/'), input.size(), hash.result()};
+    return {path, segments.join(u'/'), QFileInfo(file).size(), sha256};
 }
 
 // Every regular file below `folder`, sorted by path, except the control file and what
