@@ -1,0 +1,23 @@
+#include "dialogs/ExcelFrmRibbonTabs.h"
+
+#include "dialogs/ExcelFrmU.h"
+
+using enum RibbonKind;
+
+QList<RibbonItem> FileTabItems(TExcelFrm& window)
+{
+    return {
+        {.tab = "File", .group = "Common", .name = "NewWorkbook", .caption = "New", .icon = "actions/document-new",
+         .large = true, .run = [&window] { window.NewWorkbook(); }},
+        {.tab = "File", .group = "Common", .name = "OpenWorkbook", .caption = "Open", .icon = "actions/document-open",
+         .large = true, .run = [&window] { window.OpenWorkbook(); }},
+        {.tab = "File", .group = "Common", .name = "SaveWorkbookAs", .caption = "Save As", .icon = "actions/document-save-as",
+         .large = true, .run = [&window] { window.SaveWorkbookAs(); }},
+        {.tab = "File", .group = "Print", .name = "Print", .caption = "Print", .icon = "actions/document-print",
+         .large = true, .enabled = Unbuilt},
+        {.tab = "File", .group = "Print", .name = "PrintPreview", .caption = "Print Preview", .icon = "actions/document-print-preview",
+         .large = true, .enabled = Unbuilt},
+        {.tab = "File", .group = "Print", .name = "PageSetup", .caption = "Page Setup", .icon = "actions/document-properties",
+         .large = true, .enabled = Unbuilt},
+    };
+}
