@@ -14,10 +14,10 @@ QList<RibbonItem> FileTabItems(TExcelFrm& window)
         {.tab = "File", .group = "Common", .name = "SaveWorkbookAs", .caption = "Save As", .icon = "actions/document-save-as",
          .large = true, .run = [&window] { window.SaveWorkbookAs(); }},
         {.tab = "File", .group = "Print", .name = "Print", .caption = "Print", .icon = "actions/document-print",
-         .large = true, .enabled = Unbuilt},
+         .large = true, .run = [&window] { window.PrintSheet(); }},
         {.tab = "File", .group = "Print", .name = "PrintPreview", .caption = "Print Preview", .icon = "actions/document-print-preview",
-         .large = true, .enabled = Unbuilt},
+         .large = true, .run = [&window] { window.PreviewSheet(); }},
         {.tab = "File", .group = "Print", .name = "PageSetup", .caption = "Page Setup", .icon = "actions/document-properties",
-         .large = true, .enabled = Unbuilt},
+         .large = true, .run = [&window] { window.EditPageSetup(); }},
     };
 }

@@ -80,12 +80,38 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
             const spreadsheet::CellRange range = sheet.grid()->selectedRange();
             if (range.isEmpty())
                 return;
+            // Refused on a protected sheet before the step begins.
+            sheet.workbook().checkUnprotected(sheet.currentSheet(), range);
             undo()->beginMacro(name);
             for (int row = range.firstRow; row <= range.lastRow; row = across ? row + 1 : range.lastRow + 1)
                 sheet.workbook().mergeCells(sheet.currentSheet(), {row, range.firstColumn, across ? row : range.lastRow, range.lastColumn});
             if (center)
                 formatCommand(name, [](FormatParts& parts) { parts.format.alignment.horizontal = Horizontal::Center; });
             undo()->endMacro();
+        };
+    };
+    // Inserts (direction +1) as many rows or columns as the selection spans, before it, or
+    // deletes (-1) those it spans.
+    const auto rowsOrColumns = [&sheet](bool rows, int direction) {
+        return [&sheet, rows, direction] {
+            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
+            if (range.isEmpty())
+                return;
+            const int count = rows ? range.lastRow - range.firstRow + 1 : range.lastColumn - range.firstColumn + 1;
+            sheet.workbook().insertOrDelete(sheet.currentSheet(),
+                                            {rows, rows ? range.firstRow : range.firstColumn, direction * count});
+        };
+    };
+    // Hides or shows the selection's rows or columns.
+    const auto hide = [&sheet](bool rows, bool hidden) {
+        return [&sheet, rows, hidden] {
+            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
+            if (range.isEmpty())
+                return;
+            if (rows)
+                sheet.workbook().setRowsHidden(sheet.currentSheet(), range.firstRow, range.lastRow, hidden);
+            else
+                sheet.workbook().setColumnsHidden(sheet.currentSheet(), range.firstColumn, range.lastColumn, hidden);
         };
     };
     const auto clearFormats = [&sheet, formatCommand] {
@@ -202,24 +228,30 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
         {.tab = "Home", .group = "Alignment", .name = "UnmergeCells", .caption = "Unmerge Cells", .icon = "actions/edit-table-cell-split", .menu = "Merge",
          .run = [&sheet] { sheet.workbook().unmergeCells(sheet.currentSheet(), sheet.grid()->selectedRange()); }},
 
-        {.tab = "Home", .group = "Cells", .name = "Insert", .caption = "Insert", .icon = "actions/edit-table-insert-row-above", .kind = Menu, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Cells", .name = "InsertRows", .caption = "Insert Sheet Rows", .icon = "actions/edit-table-insert-row-above", .menu = "Insert"},
-        {.tab = "Home", .group = "Cells", .name = "InsertColumns", .caption = "Insert Sheet Columns", .icon = "actions/edit-table-insert-column-left", .menu = "Insert"},
-        {.tab = "Home", .group = "Cells", .name = "InsertSheet", .caption = "Insert Sheet", .icon = "actions/tab-new", .menu = "Insert"},
-        {.tab = "Home", .group = "Cells", .name = "Delete", .caption = "Delete", .icon = "actions/edit-table-delete-row", .kind = Menu, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Cells", .name = "DeleteRows", .caption = "Delete Sheet Rows", .icon = "actions/edit-table-delete-row", .menu = "Delete"},
-        {.tab = "Home", .group = "Cells", .name = "DeleteColumns", .caption = "Delete Sheet Columns", .icon = "actions/edit-table-delete-column", .menu = "Delete"},
-        {.tab = "Home", .group = "Cells", .name = "DeleteSheet", .caption = "Delete Sheet", .icon = "actions/tab-close", .menu = "Delete"},
-        {.tab = "Home", .group = "Cells", .name = "Format", .caption = "Format", .icon = "actions/configure", .kind = Menu, .enabled = Unbuilt},
-        {.tab = "Home", .group = "Cells", .name = "AutoFitRowHeight", .caption = "AutoFit Row Height", .icon = "actions/zoom-fit-height", .menu = "Format"},
-        {.tab = "Home", .group = "Cells", .name = "AutoFitColumnWidth", .caption = "AutoFit Column Width", .icon = "actions/zoom-fit-width", .menu = "Format"},
+        {.tab = "Home", .group = "Cells", .name = "Insert", .caption = "Insert", .icon = "actions/edit-table-insert-row-above", .kind = Menu},
+        {.tab = "Home", .group = "Cells", .name = "InsertRows", .caption = "Insert Sheet Rows", .icon = "actions/edit-table-insert-row-above", .menu = "Insert",
+         .run = rowsOrColumns(true, +1)},
+        {.tab = "Home", .group = "Cells", .name = "InsertColumns", .caption = "Insert Sheet Columns", .icon = "actions/edit-table-insert-column-left", .menu = "Insert",
+         .run = rowsOrColumns(false, +1)},
+        {.tab = "Home", .group = "Cells", .name = "InsertSheet", .caption = "Insert Sheet", .icon = "actions/tab-new", .menu = "Insert", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "Delete", .caption = "Delete", .icon = "actions/edit-table-delete-row", .kind = Menu},
+        {.tab = "Home", .group = "Cells", .name = "DeleteRows", .caption = "Delete Sheet Rows", .icon = "actions/edit-table-delete-row", .menu = "Delete",
+         .run = rowsOrColumns(true, -1)},
+        {.tab = "Home", .group = "Cells", .name = "DeleteColumns", .caption = "Delete Sheet Columns", .icon = "actions/edit-table-delete-column", .menu = "Delete",
+         .run = rowsOrColumns(false, -1)},
+        {.tab = "Home", .group = "Cells", .name = "DeleteSheet", .caption = "Delete Sheet", .icon = "actions/tab-close", .menu = "Delete", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "Format", .caption = "Format", .icon = "actions/configure", .kind = Menu},
+        {.tab = "Home", .group = "Cells", .name = "AutoFitRowHeight", .caption = "AutoFit Row Height", .icon = "actions/zoom-fit-height", .menu = "Format",
+         .run = [grid] { const auto range = grid()->selectedRange(); grid()->fitToContent(false, range.firstRow, range.lastRow); }},
+        {.tab = "Home", .group = "Cells", .name = "AutoFitColumnWidth", .caption = "AutoFit Column Width", .icon = "actions/zoom-fit-width", .menu = "Format",
+         .run = [grid] { const auto range = grid()->selectedRange(); grid()->fitToContent(true, range.firstColumn, range.lastColumn); }},
         {.tab = "Home", .group = "Cells", .name = "HideUnhide", .caption = "Hide && Unhide", .icon = "actions/layer-visible-off", .kind = Menu, .menu = "Format"},
-        {.tab = "Home", .group = "Cells", .name = "HideRows", .caption = "Hide Rows", .menu = "HideUnhide"},
-        {.tab = "Home", .group = "Cells", .name = "HideColumns", .caption = "Hide Columns", .menu = "HideUnhide"},
-        {.tab = "Home", .group = "Cells", .name = "HideSheet", .caption = "Hide Sheet", .menu = "HideUnhide"},
-        {.tab = "Home", .group = "Cells", .name = "UnhideRows", .caption = "Unhide Rows", .menu = "HideUnhide"},
-        {.tab = "Home", .group = "Cells", .name = "UnhideColumns", .caption = "Unhide Columns", .menu = "HideUnhide"},
-        {.tab = "Home", .group = "Cells", .name = "UnhideSheet", .caption = "Unhide Sheet...", .menu = "HideUnhide"},
+        {.tab = "Home", .group = "Cells", .name = "HideRows", .caption = "Hide Rows", .menu = "HideUnhide", .run = hide(true, true)},
+        {.tab = "Home", .group = "Cells", .name = "HideColumns", .caption = "Hide Columns", .menu = "HideUnhide", .run = hide(false, true)},
+        {.tab = "Home", .group = "Cells", .name = "HideSheet", .caption = "Hide Sheet", .menu = "HideUnhide", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "UnhideRows", .caption = "Unhide Rows", .menu = "HideUnhide", .run = hide(true, false)},
+        {.tab = "Home", .group = "Cells", .name = "UnhideColumns", .caption = "Unhide Columns", .menu = "HideUnhide", .run = hide(false, false)},
+        {.tab = "Home", .group = "Cells", .name = "UnhideSheet", .caption = "Unhide Sheet...", .menu = "HideUnhide", .enabled = Unbuilt},
 
         {.tab = "Home", .group = "Editing", .name = "Clear", .caption = "Clear", .icon = "actions/edit-clear", .kind = Menu},
         {.tab = "Home", .group = "Editing", .name = "ClearAll", .caption = "Clear All", .menu = "Clear",
@@ -236,6 +268,7 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
          .run = [undo] { undo()->undo(); }, .enabled = [undo] { return undo()->canUndo(); }},
         {.tab = "Home", .group = "Editing", .name = "Redo", .caption = "Redo", .icon = "actions/edit-redo",
          .run = [undo] { undo()->redo(); }, .enabled = [undo] { return undo()->canRedo(); }},
-        {.tab = "Home", .group = "Editing", .name = "FindReplace", .caption = "Find && Replace", .icon = "actions/edit-find-replace", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Editing", .name = "FindReplace", .caption = "Find && Replace", .icon = "actions/edit-find-replace",
+         .run = [&window] { window.ShowFindReplace(); }},
     };
 }

@@ -1,16 +1,42 @@
 #include "dialogs/ExcelFrmRibbonTabs.h"
 
 #include "dialogs/ExcelFrmU.h"
+#include "platform/spreadsheet/SheetGrid.h"
+#include "platform/spreadsheet/SheetMarkup.h"
+#include "platform/spreadsheet/SheetOverlay.h"
+#include "platform/spreadsheet/SpreadSheet.h"
+#include "platform/spreadsheet/Workbook.h"
 
 using enum RibbonKind;
 
 QList<RibbonItem> InsertTabItems(TExcelFrm& window)
 {
-    Q_UNUSED(window);
+    spreadsheet::SpreadSheet& sheet = *window.sheet();
     return {
         {.tab = "Insert", .group = "Illustrations", .name = "InsertPicture", .caption = "Picture", .icon = "actions/insert-image",
-         .large = true, .enabled = Unbuilt},
+         .large = true,
+         .run = [&window, &sheet] {
+             const QString path = window.askForPicture();
+             if (path.isEmpty())
+                 return;
+             spreadsheet::SheetGrid& grid = *sheet.grid();
+             sheet.workbook().insertPicture(sheet.currentSheet(),
+                                            spreadsheet::PictureFromFile(path, grid.currentRow(), grid.currentColumn()));
+             grid.overlay()->selectPicture(int(sheet.workbook().sheet(sheet.currentSheet()).pictures().size()) - 1);
+         }},
         {.tab = "Insert", .group = "Links", .name = "InsertHyperlink", .caption = "Hyperlink", .icon = "actions/insert-link",
-         .large = true, .enabled = Unbuilt},
+         .large = true,
+         .run = [&window, &sheet] {
+             spreadsheet::SheetGrid& grid = *sheet.grid();
+             const int row = grid.currentRow(), column = grid.currentColumn();
+             const spreadsheet::Workbook& workbook = sheet.workbook();
+             const spreadsheet::Hyperlink* existing = workbook.sheet(sheet.currentSheet()).hyperlinkAt(row, column);
+             spreadsheet::Hyperlink current = existing ? *existing : spreadsheet::Hyperlink{};
+             current.range = {row, column, row, column};
+             if (current.display.isEmpty())
+                 current.display = workbook.displayText(sheet.currentSheet(), row, column);
+             if (const auto link = window.askForHyperlink(current))
+                 sheet.workbook().setHyperlink(sheet.currentSheet(), *link);
+         }},
     };
 }

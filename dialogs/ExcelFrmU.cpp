@@ -1,13 +1,26 @@
 #include "dialogs/ExcelFrmU.h"
 
 #include "dialogs/ExcelFrmRibbon.h"
+#include "dialogs/FindReplaceFrmU.h"
+#include "dialogs/PageSetupFrmU.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBoxes.h"
+#include "dialogs/HyperlinkFrmU.h"
 #include "platform/spreadsheet/FormulaBar.h"
+#include "platform/spreadsheet/SheetMarkup.h"
+#include "platform/spreadsheet/SheetOverlay.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUndoStack>
@@ -38,8 +51,44 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     resize(kExcelFrmClientSize);
     askForPath = [this](bool forSaving, const QString& folder) { return AskWithFileDialog(this, forSaving, folder); };
     askForColor = [this](const QColor& current) { return QColorDialog::getColor(current, this); };
+    askForComment = [this](const QString& current) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getMultiLineText(this, QStringLiteral("Comment"), QStringLiteral("Comment:"), current, &ok);
+        return ok ? std::optional(text) : std::nullopt;
+    };
+    askForPassword = [this](const QString& purpose) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(this, purpose, QStringLiteral("Password (optional):"),
+                                                       QLineEdit::Password, {}, &ok);
+        return ok ? std::optional(password) : std::nullopt;
+    };
+    askForHyperlink = [this](const spreadsheet::Hyperlink& current) {
+        return THyperlinkFrm::Ask(m_sheet->workbook(), m_sheet->currentSheet(), current, this);
+    };
+    askForPicture = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Insert Picture"), WorkbookFolder(),
+                                            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)"));
+    };
+    openUrl = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+    askForPrinter = [this](QPrinter& printer) { return QPrintDialog(&printer, this).exec() == QDialog::Accepted; };
+    showPrintPreview = [this](QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+        QPrintPreviewDialog preview(&printer, this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&paint](QPrinter* shown) { paint(*shown); });
+        preview.exec();
+    };
+    askForPageSetup = [this](spreadsheet::PageSetup& setup) { return TPageSetupFrm::Ask(setup, this); };
 
-    m_ribbon = new Ribbon(ExcelFrmRibbonItems(*this));
+    // A command that fails tells why; the window stays open.
+    QList<RibbonItem> items = ExcelFrmRibbonItems(*this);
+    for (RibbonItem& item : items) {
+        if (item.run)
+            item.run = [this, run = item.run] { Guarded(run); };
+        if (item.choose)
+            item.choose = [this, choose = item.choose](int entry) { Guarded([&] { choose(entry); }); };
+        if (item.chooseText)
+            item.chooseText = [this, choose = item.chooseText](const QString& text) { Guarded([&] { choose(text); }); };
+    }
+    m_ribbon = new Ribbon(items);
     m_ribbon->setFixedHeight(kRibbonHeight);
     m_ribbon->selectTab(QStringLiteral("File"));
     auto* formulaBar = new spreadsheet::FormulaBar;
@@ -60,6 +109,12 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
             [this](const QString& cell) { ShowCircularReference(m_boxes, this, cell); }, Qt::QueuedConnection);
     // The commands' states and the font boxes follow the current cell and the workbook.
     connect(m_sheet->grid(), &spreadsheet::SheetGrid::currentCellChanged, this, &TExcelFrm::ShowCurrentFormat);
+    // Queued, as the box comes after the refused key or click has returned.
+    connect(&m_sheet->grid()->sheetModel(), &spreadsheet::SheetModel::editRefused, this, [this](const QString& reason) {
+        m_boxes.show(this, QStringLiteral("Protected cell"), reason, MessageIcon::Warning, {MessageButton::Ok});
+    }, Qt::QueuedConnection);
+    connect(m_sheet->grid()->overlay(), &spreadsheet::SheetOverlay::linkActivated, this,
+            [this](const spreadsheet::Hyperlink& link) { Guarded([&] { FollowLink(link); }); });
     connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, this, &TExcelFrm::ShowCurrentFormat);
     connect(&m_sheet->workbook(), &spreadsheet::Workbook::workbookReset, this, &TExcelFrm::ShowCurrentFormat);
 }
@@ -139,6 +194,37 @@ void TExcelFrm::SaveWorkbookAs()
         m_path = path;
         setWindowTitle(path);
     });
+}
+
+void TExcelFrm::ShowFindReplace()
+{
+    if (!m_findReplace)
+        m_findReplace = new TFindReplaceFrm(*m_sheet, m_boxes, this);
+    m_findReplace->show();
+    m_findReplace->raise();
+    m_findReplace->activateWindow();
+}
+
+QString TExcelFrm::WorkbookFolder() const
+{
+    return QFileInfo(m_path).absolutePath();
+}
+
+void TExcelFrm::FollowLink(const spreadsheet::Hyperlink& link)
+{
+    if (link.target.isEmpty()) {
+        const auto place = spreadsheet::LinkPlace(m_sheet->workbook(), m_sheet->currentSheet(), link.location);
+        if (!place)
+            throw spreadsheet::SpreadsheetError(QStringLiteral("The link's place \"%1\" is not in the workbook.").arg(link.location));
+        m_sheet->showSheet(place->sheet);
+        m_sheet->grid()->setCurrentCell(place->row, place->column);
+        return;
+    }
+    // An address with a scheme ("https:", "mailto:", "file:") as it is; anything else is
+    // a file, relative to the workbook's folder.
+    const QUrl address(link.target);
+    const bool hasScheme = address.isValid() && address.scheme().size() > 1;
+    openUrl(hasScheme ? address : QUrl::fromLocalFile(QDir(WorkbookFolder()).absoluteFilePath(link.target)));
 }
 
 void TExcelFrm::reject()

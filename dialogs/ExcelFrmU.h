@@ -1,12 +1,18 @@
 #pragma once
 
+#include "platform/spreadsheet/Workbook.h"
+
 #include <QColor>
 #include <QDialog>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class MessageBoxes;
+class QPrinter;
 class Ribbon;
+class TFindReplaceFrm;
 
 namespace spreadsheet {
 class SpreadSheet;
@@ -40,6 +46,13 @@ public:
     void OpenWorkbook();
     void SaveWorkbookAs();
 
+    // Runs a command inside the error report; the window stays open.
+    void Guarded(const std::function<void()>& command);
+
+    // Shows the find and replace dialog beside the window, made on first use; null before.
+    void ShowFindReplace();
+    TFindReplaceFrm* findReplace() const { return m_findReplace; }
+
     // Asks for the file that open and save-as work on (`forSaving`), starting in `folder`;
     // empty when the user cancels. A file dialog unless a test sets another.
     std::function<QString(bool forSaving, const QString& folder)> askForPath;
@@ -47,6 +60,57 @@ public:
     // Asks for a colour, starting from `current`; invalid when the user cancels. A colour
     // dialog unless a test sets another.
     std::function<QColor(const QColor& current)> askForColor;
+
+    // Asks for a comment's text, starting from `current`; none when the user cancels. A
+    // text dialog unless a test sets another.
+    std::function<std::optional<QString>(const QString& current)> askForComment;
+    // Asks for a password for `purpose` ("Protect Sheet", "Unprotect Sheet", ...); none when
+    // the user cancels, empty for none. A password dialog unless a test sets another.
+    std::function<std::optional<QString>(const QString& purpose)> askForPassword;
+    // Asks for a link for the current cell, starting from its link; none when the user
+    // cancels. THyperlinkFrm unless a test sets another.
+    std::function<std::optional<spreadsheet::Hyperlink>(const spreadsheet::Hyperlink& current)> askForHyperlink;
+    // Asks for a picture file; empty when the user cancels. A file dialog unless a test
+    // sets another.
+    std::function<QString()> askForPicture;
+    // Opens an address a link points outside the workbook. QDesktopServices unless a test
+    // sets another.
+    std::function<void(const QUrl& address)> openUrl;
+
+    // Follows a link: to its place in the workbook (the current cell moves there), or to
+    // its address, a file relative to the workbook's folder.
+    void FollowLink(const spreadsheet::Hyperlink& link);
+    // The folder of the file shown.
+    QString WorkbookFolder() const;
+
+    // Printing and the page setup of the sheet shown (ExcelFrmPrint.cpp). Print and
+    // preview lay the sheet out on the paper the printer has, which starts as the page
+    // setup's.
+    void PrintSheet();
+    void PreviewSheet();
+    void EditPageSetup();
+    // Changes the page setup with `change`, as the undoable step `name`.
+    void ChangePageSetup(const QString& name, const std::function<void(spreadsheet::PageSetup&)>& change);
+    // The print area becomes the selection, or there is none; the print titles become the
+    // selection's rows (the columns they have stay).
+    void SetPrintArea();
+    void ClearPrintArea();
+    void SetPrintTitles();
+    // A manual page break above and left of the current cell (none above row 1 or left of
+    // column A); removing takes those away; resetting, every one of the sheet.
+    void InsertPageBreak();
+    void RemovePageBreak();
+    void ResetPageBreaks();
+
+    // Asks for the printer to print on, set up with the sheet's paper; false when the user
+    // cancels. A print dialog unless a test sets another.
+    std::function<bool(QPrinter& printer)> askForPrinter;
+    // Shows the pages before they are printed; `paint` prints them on the printer it is
+    // given. A print preview dialog unless a test sets another.
+    std::function<void(QPrinter& printer, const std::function<void(QPrinter&)>& paint)> showPrintPreview;
+    // Asks for a page setup, starting from `setup`; false when the user cancels. The page
+    // setup dialog (TPageSetupFrm) unless a test sets another.
+    std::function<bool(spreadsheet::PageSetup& setup)> askForPageSetup;
 
 protected:
     // Closing (also by Escape) goes through here.
@@ -58,12 +122,11 @@ private:
     // Whether the workbook may be replaced or closed: not edited, or saved, or the user
     // let its edits go. Cancel, or a save that failed, keeps it.
     bool MayReplaceWorkbook();
-    // Runs a command inside the error report; the window stays open.
-    void Guarded(const std::function<void()>& command);
 
     MessageBoxes& m_boxes;
     spreadsheet::SpreadSheet* m_sheet;
     Ribbon* m_ribbon;
+    TFindReplaceFrm* m_findReplace = nullptr;
     QString m_path;
 };
 

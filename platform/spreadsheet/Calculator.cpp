@@ -833,6 +833,16 @@ Calculator::Calculator(Workbook* workbook)
         calculateOnLoad();
     });
     connect(workbook, &Workbook::cellsChanged, this, &Calculator::recalculate);
+    // Moved cells and references: a new copy, and every formula calculated again (a range
+    // may have lost cells, a reference become #REF!).
+    connect(workbook, &Workbook::structureChanged, this, [this] {
+        m_engine.reset();
+        for (int sheet = 0; sheet < m_workbook.sheetCount(); ++sheet) {
+            const CellRange used = m_workbook.sheet(sheet).usedRange();
+            if (!used.isEmpty())
+                recalculate(sheet, used);
+        }
+    });
     // The stack's index moves once per step, after the step's commands have run.
     connect(workbook->undoStack(), &QUndoStack::indexChanged, this, &Calculator::reportCircularReference);
 }

@@ -1,5 +1,8 @@
 #include "platform/spreadsheet/SheetGrid.h"
 
+#include "platform/spreadsheet/CellPainting.h"
+#include "platform/spreadsheet/SheetOverlay.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -18,75 +21,7 @@ namespace spreadsheet {
 
 namespace {
 
-// ---- Painting a cell ----
-
-QBrush FillBrush(const Fill& fill)
-{
-    if (fill.pattern == u"solid")
-        return fill.foreground.isValid() ? fill.foreground : QColor(Qt::black);
-    // The patterned fills, drawn with the nearest of Qt's patterns.
-    static const std::pair<QStringView, Qt::BrushStyle> Patterns[] = {
-        {u"gray0625", Qt::Dense7Pattern},     {u"gray125", Qt::Dense6Pattern},
-        {u"lightGray", Qt::Dense5Pattern},    {u"mediumGray", Qt::Dense4Pattern},
-        {u"darkGray", Qt::Dense2Pattern},     {u"darkHorizontal", Qt::HorPattern},
-        {u"lightHorizontal", Qt::HorPattern}, {u"darkVertical", Qt::VerPattern},
-        {u"lightVertical", Qt::VerPattern},   {u"darkDown", Qt::FDiagPattern},
-        {u"lightDown", Qt::FDiagPattern},     {u"darkUp", Qt::BDiagPattern},
-        {u"lightUp", Qt::BDiagPattern},       {u"darkGrid", Qt::CrossPattern},
-        {u"lightGrid", Qt::CrossPattern},     {u"darkTrellis", Qt::DiagCrossPattern},
-        {u"lightTrellis", Qt::DiagCrossPattern},
-    };
-    for (const auto& [name, style] : Patterns) {
-        if (fill.pattern == name)
-            return QBrush(fill.foreground.isValid() ? fill.foreground : QColor(Qt::black), style);
-    }
-    return Qt::NoBrush;
-}
-
-// A border line's pen; a style it does not know is drawn thin.
-QPen BorderPen(const BorderLine& line)
-{
-    struct Look { QStringView name; int width; Qt::PenStyle style; };
-    static const Look Looks[] = {
-        {u"medium", 2, Qt::SolidLine},        {u"thick", 3, Qt::SolidLine},
-        {u"double", 3, Qt::SolidLine},        {u"dashed", 1, Qt::DashLine},
-        {u"mediumDashed", 2, Qt::DashLine},   {u"dotted", 1, Qt::DotLine},
-        {u"hair", 1, Qt::DotLine},            {u"dashDot", 1, Qt::DashDotLine},
-        {u"mediumDashDot", 2, Qt::DashDotLine}, {u"slantDashDot", 2, Qt::DashDotLine},
-        {u"dashDotDot", 1, Qt::DashDotDotLine}, {u"mediumDashDotDot", 2, Qt::DashDotDotLine},
-    };
-    Look look{u"thin", 1, Qt::SolidLine};
-    for (const Look& known : Looks) {
-        if (line.style == known.name)
-            look = known;
-    }
-    QPen pen(line.color.isValid() ? line.color : QColor(Qt::black), look.width, look.style);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
-
-void DrawBorders(QPainter& painter, const Border& border, const QRect& rect)
-{
-    const auto draw = [&](const BorderLine& line, QPoint from, QPoint to) {
-        if (line.style.isEmpty())
-            return;
-        const QPen pen = BorderPen(line);
-        painter.setPen(pen);
-        // Wide lines grow into the cell, so that neighbouring cells do not paint over them.
-        const int inset = (pen.width() - 1) / 2;
-        const QPoint shift(from.y() == to.y() ? 0 : (from.x() == rect.left() ? inset : -inset),
-                           from.x() == to.x() ? 0 : (from.y() == rect.top() ? inset : -inset));
-        painter.drawLine(from + shift, to + shift);
-    };
-    draw(border.top, rect.topLeft(), rect.topRight());
-    draw(border.bottom, rect.bottomLeft(), rect.bottomRight());
-    draw(border.left, rect.topLeft(), rect.bottomLeft());
-    draw(border.right, rect.topRight(), rect.bottomRight());
-    if (border.diagonalDown)
-        draw(border.diagonal, rect.topLeft(), rect.bottomRight());
-    if (border.diagonalUp)
-        draw(border.diagonal, rect.bottomLeft(), rect.topRight());
-}
+// ---- Painting a cell's marks and selection (the cell itself: PaintCell) ----
 
 // The mark of a formula whose result was not recalculated: a blue triangle in the cell's
 // top left corner (comments are marked in the top right one, in red).
@@ -101,37 +36,14 @@ void DrawStaleMark(QPainter& painter, const QRect& rect)
     painter.drawPolygon(QPolygon({corner, corner + QPoint(size, 0), corner + QPoint(0, size)}));
 }
 
-Qt::Alignment TextAlignment(const Alignment& alignment, CellType type)
+// A cell with a comment: a red triangle in its top right corner.
+void DrawCommentMark(QPainter& painter, const QRect& rect)
 {
-    Qt::Alignment horizontal;
-    switch (alignment.horizontal) {
-    case Alignment::Horizontal::General:
-        // Numbers to the right, text to the left, truth values and errors centred.
-        horizontal = type == CellType::Number ? Qt::AlignRight
-                     : type == CellType::Text ? Qt::AlignLeft
-                                              : Qt::AlignHCenter;
-        break;
-    case Alignment::Horizontal::Right: horizontal = Qt::AlignRight; break;
-    case Alignment::Horizontal::Center:
-    case Alignment::Horizontal::CenterContinuous:
-    case Alignment::Horizontal::Distributed: horizontal = Qt::AlignHCenter; break;
-    default: horizontal = Qt::AlignLeft; break;
-    }
-    switch (alignment.vertical) {
-    case Alignment::Vertical::Top:
-    case Alignment::Vertical::Justify: return horizontal | Qt::AlignTop;
-    case Alignment::Vertical::Center:
-    case Alignment::Vertical::Distributed: return horizontal | Qt::AlignVCenter;
-    case Alignment::Vertical::Bottom: break;
-    }
-    return horizontal | Qt::AlignBottom;
-}
-
-template <typename T>
-const T& At(const std::vector<T>& items, std::size_t index)
-{
-    static const T none{};
-    return index < items.size() ? items[index] : none;
+    const int size = std::min({6, rect.width(), rect.height()});
+    const QPoint corner = rect.topRight() + QPoint(1, 0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xD0, 0x10, 0x10));
+    painter.drawPolygon(QPolygon({corner, corner - QPoint(size, 0), corner + QPoint(0, size)}));
 }
 
 // Paints the cells from the workbook itself (one lookup per cell, no QVariant per role)
@@ -145,32 +57,14 @@ public:
     {
         const Workbook& workbook = *m_model.workbook();
         const int sheet = m_model.sheet(), row = index.row(), column = index.column();
-        const CellFormat& format = workbook.cellFormat(sheet, row, column);
         const QRect& rect = option.rect;
         painter->save();
-
-        const Fill& fill = At(workbook.fills(), std::size_t(format.fill));
-        if (fill.pattern != u"none") {
-            if (fill.pattern != u"solid" && fill.background.isValid())
-                painter->fillRect(rect, fill.background);
-            painter->fillRect(rect, FillBrush(fill));
-        }
-
-        if (const Cell* cell = workbook.sheet(sheet).cell(row, column); cell && cell->type != CellType::Empty) {
-            const Font& font = At(workbook.fonts(), std::size_t(format.font));
-            painter->setFont(m_model.font(format.font));
-            painter->setPen(font.color.isValid() ? font.color : option.palette.color(QPalette::Text));
-            const int indent = format.alignment.indent * 3 * m_model.digitWidth();
-            const QRect textRect = rect.adjusted(2 + (format.alignment.horizontal == Alignment::Horizontal::Right ? 0 : indent),
-                                                 1, -2 - (format.alignment.horizontal == Alignment::Horizontal::Right ? indent : 0), -1);
-            int flags = int(TextAlignment(format.alignment, cell->type));
-            flags |= format.alignment.wrapText ? Qt::TextWordWrap : Qt::TextSingleLine;
-            painter->drawText(textRect, flags, workbook.displayText(sheet, row, column));
-        }
-
-        DrawBorders(*painter, At(workbook.borders(), std::size_t(format.border)), rect);
+        PaintCell(*painter, workbook, sheet, row, column, rect, m_model.font(workbook.cellFormat(sheet, row, column).font),
+                  m_model.digitWidth(), option.palette.color(QPalette::Text));
         if (workbook.hasStaleResult(sheet, row, column))
             DrawStaleMark(*painter, rect);
+        if (workbook.sheet(sheet).commentAt(row, column))
+            DrawCommentMark(*painter, rect);
 
         if (option.state & QStyle::State_Selected) {
             QColor highlight = option.palette.color(QPalette::Highlight);
@@ -193,6 +87,15 @@ public:
             && m_model.workbook()->hasStaleResult(m_model.sheet(), index.row(), index.column())) {
             QToolTip::showText(event->globalPos(), SheetGrid::tr("The result was not recalculated."), view,
                                option.rect);
+            return true;
+        }
+        const Hyperlink* link = index.isValid() ? m_model.currentSheet().hyperlinkAt(index.row(), index.column()) : nullptr;
+        if (event->type() == QEvent::ToolTip && link) {
+            const QString place = link->target.isEmpty() ? link->location : link->target;
+            QToolTip::showText(event->globalPos(),
+                               (link->tooltip.isEmpty() ? place : link->tooltip) + u'\n'
+                                   + SheetGrid::tr("Ctrl+click to follow the link."),
+                               view, option.rect);
             return true;
         }
         return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -272,6 +175,15 @@ std::vector<QStringList> FromTabSeparated(const QString& text)
     return rows;
 }
 
+// Whether an edit that `trigger` would start is refused: the cell is locked on a
+// protected sheet (the model tells why).
+bool EditRefused(const QAbstractItemView& view, SheetModel& model, const QModelIndex& index,
+                 QAbstractItemView::EditTrigger trigger)
+{
+    const bool starts = (view.editTriggers() & trigger) || trigger == QAbstractItemView::AllEditTriggers;
+    return starts && index.isValid() && !model.mayEdit(index.row(), index.column());
+}
+
 // Editing the content (F2, a double click) starts with the caret at its end; typing
 // replaces it (Qt selects the editor's text, the typed key replaces it).
 bool StartedEditing(QAbstractItemView& view, const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
@@ -326,6 +238,8 @@ public:
 
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
+        if (EditRefused(*this, m_grid.m_model, index, trigger))
+            return false;
         return StartedEditing(*this, index, trigger, QTableView::edit(index, trigger, event));
     }
 
@@ -354,7 +268,11 @@ SheetGrid::SheetGrid(QWidget* parent)
 {
     setModel(&m_model);
     SetUpView(*this, m_model);
+    m_overlay = new SheetOverlay(*this);
     connect(&m_model, &SheetModel::cellEdited, this, &SheetGrid::cellEdited);
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_selectionBeforeReset = {selectedRange(), std::max(currentRow(), 0), std::max(currentColumn(), 0)};
+    });
     connect(&m_model, &QAbstractItemModel::modelReset, this, &SheetGrid::onSheetReset);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         applyRows(*this, first, last);
@@ -370,6 +288,18 @@ SheetGrid::SheetGrid(QWidget* parent)
                 applyColumns(*pane, first, last);
         }
     });
+    // Sizes dragged with the mouse are kept in the workbook when the button is released; a
+    // double click on a section's edge fits it to its content.
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this, header](int section, int, int size) {
+            if (m_draggedHeader == header)
+                m_draggedSize = DraggedSize{header == horizontalHeader(), section, size};
+        });
+        connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this, header](int section) {
+            fitToContent(header == horizontalHeader(), section, section);
+        });
+    }
     // More rows and columns when a scroll bar reaches its end; queued, as the scroll bars
     // change while the view lays itself out.
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
@@ -390,6 +320,14 @@ void SheetGrid::setWorkbook(Workbook* workbook)
     if (m_model.workbook())
         m_model.workbook()->disconnect(this);
     m_model.setWorkbook(workbook);
+    connect(workbook, &Workbook::markupChanged, this, [this] { m_overlay->markupChanged(); });
+    // Rows and columns inserted or deleted, sizes and hidden ones reset the model; the
+    // selection stays where it was.
+    connect(workbook, &Workbook::structureChanged, this, &SheetGrid::restoreSelection);
+    connect(workbook, &Workbook::layoutChanged, this, [this](int changed) {
+        if (changed == sheet())
+            restoreSelection();
+    });
     // Marks change in cells the edit did not change.
     connect(workbook, &Workbook::staleResultsChanged, this, [this] {
         viewport()->update();
@@ -407,6 +345,75 @@ void SheetGrid::setWorkbook(Workbook* workbook)
                 applySpans(*pane);
         }
     });
+}
+
+void SheetGrid::restoreSelection()
+{
+    const auto [range, row, column] = m_selectionBeforeReset;
+    selectRange(range, row, column);
+}
+
+void SheetGrid::selectRange(const CellRange& range, int row, int column)
+{
+    m_model.ensureExtent(range.lastRow + 1, range.lastColumn + 1);
+    setCurrentCell(row, column);
+    selectionModel()->select(QItemSelection(m_model.index(range.firstRow, range.firstColumn),
+                                            m_model.index(range.lastRow, range.lastColumn)),
+                             QItemSelectionModel::Select);
+}
+
+bool SheetGrid::eventFilter(QObject* object, QEvent* event)
+{
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        if (object != header->viewport())
+            continue;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_draggedHeader = header;
+            m_draggedSize.reset();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_draggedHeader == header) {
+            m_draggedHeader = nullptr;
+            // After the header has handled the release.
+            QMetaObject::invokeMethod(this, &SheetGrid::keepDraggedSize, Qt::QueuedConnection);
+        }
+    }
+    return QTableView::eventFilter(object, event);
+}
+
+void SheetGrid::keepDraggedSize()
+{
+    const std::optional<DraggedSize> dragged = std::exchange(m_draggedSize, std::nullopt);
+    Workbook* book = workbook();
+    if (!dragged || !book || !m_model.currentSheet().isWorksheet())
+        return;
+    const auto [columns, section, pixels] = *dragged;
+    if (columns)
+        book->setColumnWidths(sheet(), section, section, ColumnWidthCharacters(pixels, m_model.digitWidth()));
+    else
+        book->setRowHeights(sheet(), section, section, m_model.rowHeightPoints(pixels));
+}
+
+void SheetGrid::fitToContent(bool columns, int first, int last)
+{
+    Workbook* book = workbook();
+    if (!book || !m_model.currentSheet().isWorksheet() || first > last)
+        return;
+    // Beyond the used cells nothing shows: those keep their size.
+    const CellRange used = m_model.currentSheet().usedRange();
+    last = std::min(last, std::max(first, columns ? used.lastColumn : used.lastRow));
+    book->undoStack()->beginMacro(columns ? tr("AutoFit Column Width") : tr("AutoFit Row Height"));
+    for (int section = first; section <= last; ++section) {
+        if (columns)
+            book->setColumnWidths(sheet(), section, section, m_model.fittingColumnWidth(section));
+        else
+            book->setRowHeights(sheet(), section, section, m_model.fittingRowHeight(section));
+    }
+    book->undoStack()->endMacro();
+}
+
+void SheetGrid::setZoom(int percent)
+{
+    m_model.setZoom(percent);
+    restoreSelection();
 }
 
 void SheetGrid::showSheet(int sheet)
@@ -459,7 +466,12 @@ void SheetGrid::onSheetReset()
 void SheetGrid::applySheet(QTableView& view) const
 {
     const Sheet& sheet = m_model.currentSheet();
-    view.verticalHeader()->setDefaultSectionSize(RowHeightPixels(sheet.defaultRowHeight()));
+    // A reset keeps the sections a header had hidden.
+    for (QHeaderView* header : {view.horizontalHeader(), view.verticalHeader()}) {
+        for (int section = 0; header->hiddenSectionCount() > 0 && section < header->count(); ++section)
+            header->setSectionHidden(section, false);
+    }
+    view.verticalHeader()->setDefaultSectionSize(m_model.rowHeightPixels(sheet.defaultRowHeight()));
     view.horizontalHeader()->setDefaultSectionSize(ColumnWidthPixels(sheet.defaultColumnWidth(), m_model.digitWidth()));
     applyRows(view, 0, m_model.rowCount() - 1);
     applyColumns(view, 0, m_model.columnCount() - 1);
@@ -487,7 +499,7 @@ void SheetGrid::applyRows(QTableView& view, int first, int last) const
         if (it->hidden)
             view.setRowHidden(it->index, true);
         else if (it->height >= 0 && it->height != sheet.defaultRowHeight())
-            view.setRowHeight(it->index, RowHeightPixels(it->height));
+            view.setRowHeight(it->index, m_model.rowHeightPixels(it->height));
     }
 }
 
@@ -590,6 +602,8 @@ void SheetGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 bool SheetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    if (EditRefused(*this, m_model, index, trigger))
+        return false;
     // A frozen cell is edited in the pane that shows it.
     if (FrozenPane* pane = paneShowing(index))
         return pane->edit(index, trigger, event);

@@ -5,10 +5,13 @@
 #include <QTableView>
 
 #include <array>
+#include <optional>
+#include <tuple>
 
 namespace spreadsheet {
 
 class FrozenPane;
+class SheetOverlay;
 
 // The grid of one sheet of a workbook: the cells with their styles, number formats and
 // merges, column widths and row heights from the sheet, frozen panes, per-pixel
@@ -32,11 +35,15 @@ public:
     void showSheet(int sheet);
     int sheet() const { return m_model.sheet(); }
     SheetModel& sheetModel() { return m_model; }
+    // The pictures and comments over the cells.
+    SheetOverlay* overlay() const { return m_overlay; }
 
     // The active cell (0-based); setting it also selects it.
     int currentRow() const { return currentIndex().row(); }
     int currentColumn() const { return currentIndex().column(); }
     void setCurrentCell(int row, int column);
+    // Selects `range` with the cell (row, column) current.
+    void selectRange(const CellRange& range, int row, int column);
     // Sets a cell of the shown sheet from what the user typed (emits cellEdited()).
     void setCellInput(int row, int column, const QString& input);
 
@@ -50,6 +57,14 @@ public:
     void paste();
     void clearSelectedCells();
 
+    // Sizes the columns (`columns`) or rows first..last to fit what they show, as one
+    // undoable step; those that show nothing get the default size.
+    void fitToContent(bool columns, int first, int last);
+
+    // The zoom in percent (10-400), of this view only.
+    void setZoom(int percent);
+    int zoom() const { return m_model.zoom(); }
+
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
@@ -58,6 +73,7 @@ signals:
     void currentCellChanged(int row, int column);
 
 protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -76,6 +92,8 @@ private:
     void applySheet(QTableView& view) const;
     void applySpans(QTableView& view) const;
     void onSheetReset();
+    void restoreSelection();
+    void keepDraggedSize();
     void growToFill();
     void moveAfterEdit(QAbstractItemDelegate::EndEditHint hint);
     void moveCurrent(CursorAction action);
@@ -83,12 +101,23 @@ private:
     FrozenPane* paneShowing(const QModelIndex& index) const;
 
     SheetModel m_model;
+    SheetOverlay* m_overlay;
     // The panes over the grid's top rows and left columns that do not scroll: the rows,
     // the columns and the corner where they meet (null when nothing is frozen).
     enum Pane { TopRows, LeftColumns, Corner };
     std::array<FrozenPane*, 3> m_panes{};
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
+    // The selection and the current cell as the model's last reset found them.
+    std::tuple<CellRange, int, int> m_selectionBeforeReset;
+    // The header whose section edge the mouse is dragging, and the size it gave.
+    QHeaderView* m_draggedHeader = nullptr;
+    struct DraggedSize {
+        bool columns;
+        int section;
+        int pixels;
+    };
+    std::optional<DraggedSize> m_draggedSize;
 };
 
 } // namespace spreadsheet

@@ -1,5 +1,8 @@
 #include "platform/spreadsheet/SheetModel.h"
 
+#include "platform/spreadsheet/SpreadsheetError.h"
+
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QUndoStack>
 
@@ -23,6 +26,17 @@ int RowHeightPixels(double points)
     return int(std::lround(points * 96 / 72));
 }
 
+double ColumnWidthCharacters(int pixels, int digitWidth)
+{
+    // Half a pixel more, so that converting back gives `pixels` despite rounding.
+    return std::max(0.0, ((pixels + 0.5) * 256 / digitWidth - std::trunc(128.0 / digitWidth)) / 256);
+}
+
+double RowHeightPoints(int pixels)
+{
+    return std::max(0, pixels) * 72.0 / 96;
+}
+
 SheetModel::SheetModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -35,6 +49,11 @@ void SheetModel::setWorkbook(Workbook* workbook)
     m_workbook = workbook;
     connect(workbook, &Workbook::cellsChanged, this, &SheetModel::onCellsChanged);
     connect(workbook, &Workbook::workbookReset, this, [this] { resetToSheet(m_workbook->activeSheet()); });
+    connect(workbook, &Workbook::structureChanged, this, [this] { resetToSheet(m_sheet); });
+    connect(workbook, &Workbook::layoutChanged, this, [this](int changed) {
+        if (changed == m_sheet)
+            resetToSheet(m_sheet);
+    });
     resetToSheet(workbook->activeSheet());
 }
 
@@ -65,8 +84,6 @@ void SheetModel::resetToSheet(int sheet)
     endResetModel();
 }
 
-namespace {
-
 QFont ToQFont(const Font& font)
 {
     QFont qfont;
@@ -81,20 +98,38 @@ QFont ToQFont(const Font& font)
     return qfont;
 }
 
-} // namespace
+int DigitWidthPixels(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return std::max(1, int(std::lround(widest)));
+}
 
 void SheetModel::buildFonts()
 {
     m_fonts.clear();
     for (const Font& font : m_workbook->fonts())
-        m_fonts.push_back(ToQFont(font));
+        m_fonts.push_back(zoomed(ToQFont(font)));
     if (m_fonts.empty())
         m_fonts.emplace_back();
-    const QFontMetricsF metrics(m_fonts.front());
-    qreal widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
-    m_digitWidth = std::max(1, int(std::lround(widest)));
+    m_digitWidth = DigitWidthPixels(m_fonts.front());
+}
+
+QFont SheetModel::zoomed(QFont font) const
+{
+    font.setPointSizeF(font.pointSizeF() * m_zoom / 100);
+    return font;
+}
+
+void SheetModel::setZoom(int percent)
+{
+    percent = std::clamp(percent, 10, 400);
+    if (percent != m_zoom) {
+        m_zoom = percent;
+        resetToSheet(m_sheet);
+    }
 }
 
 const QFont& SheetModel::font(int index) const
@@ -102,8 +137,60 @@ const QFont& SheetModel::font(int index) const
     // Fonts that edits added since the workbook was shown are made when first asked for.
     const std::vector<Font>& fonts = m_workbook->fonts();
     while (m_fonts.size() < fonts.size())
-        m_fonts.push_back(ToQFont(fonts[m_fonts.size()]));
+        m_fonts.push_back(zoomed(ToQFont(fonts[m_fonts.size()])));
     return index >= 0 && std::size_t(index) < m_fonts.size() ? m_fonts[std::size_t(index)] : m_fonts.front();
+}
+
+double SheetModel::fittingColumnWidth(int column) const
+{
+    // Text gets a margin of a few pixels on each side when painted.
+    constexpr int kMargins = 8;
+    const Sheet& shown = currentSheet();
+    int widest = -1;
+    for (const Row& row : shown.rows()) {
+        const Cell* cell = shown.cell(row.index, column);
+        if (!cell || shown.mergedRangeAt(row.index, column) || shown.isRowHidden(row.index))
+            continue;
+        const QString text = m_workbook->displayText(m_sheet, row.index, column);
+        if (text.isEmpty())
+            continue;
+        const CellFormat& format = m_workbook->cellFormat(m_sheet, row.index, column);
+        int width = 0;
+        for (const QString& line : text.split(u'\n'))
+            width = std::max(width, QFontMetrics(font(format.font)).horizontalAdvance(line));
+        widest = std::max(widest, width + kMargins + format.alignment.indent * 3 * m_digitWidth);
+    }
+    return widest < 0 ? -1 : ColumnWidthCharacters(widest, m_digitWidth);
+}
+
+double SheetModel::fittingRowHeight(int row) const
+{
+    constexpr int kMargins = 2;
+    constexpr int kUnbounded = 1 << 24;
+    const Sheet& shown = currentSheet();
+    const Row* properties = shown.row(row);
+    if (!properties)
+        return -1;
+    int tallest = -1;
+    for (const Cell& cell : properties->cells) {
+        if (shown.mergedRangeAt(row, cell.column))
+            continue;
+        const QString text = m_workbook->displayText(m_sheet, row, cell.column);
+        const CellFormat& format = m_workbook->cellFormat(m_sheet, row, cell.column);
+        const QFontMetrics metrics(font(format.font));
+        if (text.isEmpty()) {
+            tallest = std::max(tallest, metrics.height() + kMargins);
+            continue;
+        }
+        // Wrapped text takes the lines it needs in its column's width.
+        const int width = format.alignment.wrapText
+                              ? ColumnWidthPixels(shown.columnWidth(cell.column), m_digitWidth) - 6
+                              : kUnbounded;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, std::max(width, 1), kUnbounded),
+                                                  format.alignment.wrapText ? Qt::TextWordWrap : 0, text);
+        tallest = std::max(tallest, needed.height() + kMargins);
+    }
+    return tallest < 0 ? -1 : rowHeightPoints(tallest);
 }
 
 void SheetModel::ensureExtent(int rows, int columns)
@@ -143,6 +230,10 @@ void SheetModel::setCellInputs(const std::vector<CellInput>& inputs)
     }
     if (changes.empty())
         return;
+    for (const CellInput* change : changes) {
+        if (!mayEdit(change->row, change->column))
+            return;
+    }
     QUndoStack& undo = *m_workbook->undoStack();
     if (changes.size() > 1)
         undo.beginMacro(tr("Edit %1 cells").arg(changes.size()));
@@ -151,6 +242,17 @@ void SheetModel::setCellInputs(const std::vector<CellInput>& inputs)
     if (changes.size() > 1)
         undo.endMacro();
     emit cellEdited();
+}
+
+bool SheetModel::mayEdit(int row, int column)
+{
+    try {
+        m_workbook->checkUnprotected(m_sheet, {row, column, row, column});
+        return true;
+    } catch (const SpreadsheetError& error) {
+        emit editRefused(error.message());
+        return false;
+    }
 }
 
 int SheetModel::rowCount(const QModelIndex& parent) const

@@ -10,6 +10,14 @@
 
 namespace spreadsheet {
 
+// Sizes in pixels at 96 dpi: a column width in characters of the digit width (as the
+// file gives it, padding included) and a row height in points.
+int ColumnWidthPixels(double characters, int digitWidth);
+int RowHeightPixels(double points);
+// The other way round: the width and height that those take in pixels.
+double ColumnWidthCharacters(int pixels, int digitWidth);
+double RowHeightPoints(int pixels);
+
 // One cell's new content, as the user typed it (see Workbook::setCellInput).
 struct CellInput {
     int row = 0;
@@ -44,13 +52,29 @@ public:
     // Sets cells from what the user typed, as one undoable step, and emits cellEdited()
     // when that changed anything. Cells outside the sheet and inputs equal to the cell's
     // current one are left out; a sheet without cells (a chart sheet) takes no input.
+    // An input for a locked cell of a protected sheet changes nothing and is refused.
     void setCellInputs(const std::vector<CellInput>& inputs);
+    // Whether the cell may be edited; when it is locked on a protected sheet, false after
+    // emitting editRefused().
+    bool mayEdit(int row, int column);
 
     // The workbook's font `index` (Workbook::fonts()) as a QFont; the default font for
     // an index that is none.
     const QFont& font(int index) const;
-    // The width of the default font's widest digit, in pixels: the unit of column widths.
+    // The zoom in percent (10-400): fonts, widths and heights are that much of their size.
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
+    // A row height in points on the screen at the zoom, in pixels, and back.
+    int rowHeightPixels(double points) const { return RowHeightPixels(points * m_zoom / 100); }
+    double rowHeightPoints(int pixels) const { return RowHeightPoints(pixels) * 100 / m_zoom; }
+
+    // The width of the default font's widest digit at the zoom, in pixels: the unit of
+    // column widths.
     int digitWidth() const { return m_digitWidth; }
+    // The width in characters and the height in points that fit what a column's or a
+    // row's cells show (merged cells left out); -1 when they show nothing.
+    double fittingColumnWidth(int column) const;
+    double fittingRowHeight(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -62,11 +86,14 @@ public:
 signals:
     // The user changed cells (through setData or setCellInputs).
     void cellEdited();
+    // An edit was refused, for `reason` (the cell is locked on a protected sheet).
+    void editRefused(const QString& reason);
 
 private:
     void resetToSheet(int sheet);
     void onCellsChanged(int sheet, const CellRange& range);
     void buildFonts();
+    QFont zoomed(QFont font) const;
 
     QPointer<Workbook> m_workbook;
     int m_sheet = 0;
@@ -74,11 +101,13 @@ private:
     int m_columns = 0;
     mutable std::vector<QFont> m_fonts;
     int m_digitWidth = 7;
+    int m_zoom = 100;
 };
 
-// Sizes in pixels at 96 dpi: a column width in characters of the digit width (as the
-// file gives it, padding included) and a row height in points.
-int ColumnWidthPixels(double characters, int digitWidth);
-int RowHeightPixels(double points);
+
+// A font of the workbook as a QFont, and the width of its widest digit in pixels on the
+// screen: the default font's is the unit of column widths.
+QFont ToQFont(const Font& font);
+int DigitWidthPixels(const QFont& font);
 
 } // namespace spreadsheet

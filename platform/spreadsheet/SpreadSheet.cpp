@@ -1,6 +1,8 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 
 #include "platform/spreadsheet/Calculator.h"
+#include "platform/spreadsheet/Sorting.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -59,6 +61,17 @@ void SpreadSheet::formatSelection(const QString& name, const FormatChange& chang
     const CellRange range = m_grid->selectedRange();
     if (!range.isEmpty())
         m_workbook->changeFormat(currentSheet(), range, name, change);
+}
+
+void SpreadSheet::sortSelection(SortOrder order)
+{
+    const int sheet = currentSheet();
+    CellRange rows = SortedTable(m_workbook->sheet(sheet), m_grid->selectedRange());
+    if (rows.isEmpty())
+        throw SpreadsheetError(tr("There is nothing to sort here. Select the cells to sort, or a cell of a table."));
+    if (HasHeaderRow(*m_workbook, sheet, rows))
+        ++rows.firstRow;
+    m_workbook->sortRows(sheet, rows, std::clamp(m_grid->currentColumn(), rows.firstColumn, rows.lastColumn), order);
 }
 
 void SpreadSheet::showSheet(int sheet)

@@ -33,6 +33,10 @@ public:
     // as one undoable step named `name`.
     FormatParts currentFormat() const;
     void formatSelection(const QString& name, const FormatChange& change);
+    // Sorts the rows of the selection's table (SortedTable) below its header row, if it
+    // has one (HasHeaderRow), by the current cell's column, as Workbook::sortRows does.
+    // Raises a SpreadsheetError when the selection holds nothing to sort.
+    void sortSelection(SortOrder order);
 
     // The tabs listing the sheets (visible ones) below the grid.
     void setSheetTabsVisible(bool visible);

@@ -4,11 +4,14 @@
 #include "platform/RegularFile.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
+#include "platform/spreadsheet/Sorting.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/XlsxFile.h"
 
+#include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -534,6 +538,7 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
         throw SpreadsheetError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
         throw SpreadsheetError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
+    checkUnprotected(sheet, {row, column, row, column});
     CellContent content = this->content(sheet, row, column);
     Cell& cell = content.cell;
     content.exists = true;
@@ -603,6 +608,7 @@ void Workbook::changeFormat(int sheet, const CellRange& range, const QString& na
     };
     if (cells.isEmpty())
         return;
+    checkUnprotected(sheet, cells);
     m_undoStack->beginMacro(name);
     for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
         for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
@@ -642,6 +648,7 @@ void Workbook::setMerges(int sheet, std::vector<CellRange> merges, const QString
 
 void Workbook::mergeCells(int sheet, const CellRange& range)
 {
+    checkUnprotected(sheet, range);
     std::vector<CellRange> merges = this->sheet(sheet).mergedRanges();
     std::erase_if(merges, [&](const CellRange& merge) { return Overlap(merge, range); });
     if (range.firstRow != range.lastRow || range.firstColumn != range.lastColumn)
@@ -651,9 +658,89 @@ void Workbook::mergeCells(int sheet, const CellRange& range)
 
 void Workbook::unmergeCells(int sheet, const CellRange& range)
 {
+    checkUnprotected(sheet, range);
     std::vector<CellRange> merges = this->sheet(sheet).mergedRanges();
     std::erase_if(merges, [&](const CellRange& merge) { return Overlap(merge, range); });
     setMerges(sheet, std::move(merges), tr("Unmerge Cells"));
+}
+
+// ---- Sorting ----
+
+void Workbook::sortRows(int sheet, const CellRange& range, int keyColumn, SortOrder order)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to sort.").arg(target.name()));
+    if (range.isEmpty())
+        return;
+    if (keyColumn < range.firstColumn || keyColumn > range.lastColumn)
+        throw SpreadsheetError(tr("The column to sort by, %1, lies outside %2.").arg(ColumnName(keyColumn), RangeReference(range)));
+    // Rows below the last used one have empty keys: they are last already, and stay.
+    CellRange sorted = range;
+    sorted.lastRow = std::min(range.lastRow, target.usedRange().lastRow);
+    if (sorted.isEmpty())
+        return;
+    for (const CellRange& merge : target.m_merges) {
+        const bool inOneRow = merge.firstRow == merge.lastRow && merge.firstColumn >= range.firstColumn
+            && merge.lastColumn <= range.lastColumn;
+        if (Overlap(merge, sorted) && !inOneRow)
+            throw SpreadsheetError(tr("Cannot sort %1: the merged cells %2 span several of its rows or cross its edge. "
+                                      "Unmerge them first.").arg(RangeReference(sorted), RangeReference(merge)));
+    }
+    checkUnprotected(sheet, sorted);
+
+    // from[i]: the row (counted from the first sorted one) whose cells move to row i.
+    const auto rowCount = std::size_t(sorted.lastRow - sorted.firstRow + 1);
+    std::vector<CellValue> keys;
+    keys.reserve(rowCount);
+    for (int row = sorted.firstRow; row <= sorted.lastRow; ++row)
+        keys.push_back(value(sheet, row, keyColumn));
+    std::vector<std::size_t> from(rowCount);
+    std::iota(from.begin(), from.end(), 0);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(from.begin(), from.end(), [&](std::size_t a, std::size_t b) {
+        if (keys[a].type == CellType::Empty || keys[b].type == CellType::Empty)
+            return keys[a].type != CellType::Empty && keys[b].type == CellType::Empty;
+        const int compared = CompareSortValues(keys[a], keys[b], collator);
+        return order == SortOrder::Descending ? compared > 0 : compared < 0;
+    });
+    if (std::is_sorted(from.begin(), from.end()))
+        return;
+
+    // Each row's cells in the range, as they were before the first moves.
+    std::vector<std::vector<Cell>> cells(rowCount);
+    for (auto row = FindRow(target.m_rows, sorted.firstRow); row != target.m_rows.end() && row->index <= sorted.lastRow; ++row) {
+        for (const Cell& cell : row->cells) {
+            if (cell.column >= range.firstColumn && cell.column <= range.lastColumn)
+                cells[std::size_t(row->index - sorted.firstRow)].push_back(cell);
+        }
+    }
+    std::vector<std::size_t> to(rowCount);
+    for (std::size_t i = 0; i < rowCount; ++i)
+        to[from[i]] = i;
+    std::vector<CellRange> merges = target.m_merges;
+    for (CellRange& merge : merges) {
+        if (Overlap(merge, sorted))
+            merge.firstRow = merge.lastRow = sorted.firstRow + int(to[std::size_t(merge.firstRow - sorted.firstRow)]);
+    }
+
+    m_undoStack->beginMacro(tr("Sort"));
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        if (from[i] == i)
+            continue;
+        const int row = sorted.firstRow + int(i);
+        const std::vector<Cell>& incoming = cells[from[i]];
+        for (const Cell& leaving : cells[i]) {
+            if (std::none_of(incoming.begin(), incoming.end(), [&](const Cell& cell) { return cell.column == leaving.column; }))
+                m_undoStack->push(new SetCellCommand(*this, sheet, row, leaving.column, CellContent{}));
+        }
+        for (const Cell& cell : incoming)
+            m_undoStack->push(new SetCellCommand(*this, sheet, row, cell.column, CellContent{true, cell}));
+    }
+    if (merges != target.m_merges)
+        m_undoStack->push(new SetMergesCommand(*this, sheet, std::move(merges), tr("Sort")));
+    m_undoStack->endMacro();
 }
 
 void Workbook::setCellInput(int sheet, int row, int column, const QString& input)
@@ -675,6 +762,122 @@ void Workbook::setCachedValue(int sheet, int row, int column, const CellValue& v
     if (value.type == CellType::Text)
         cell->text = internString(value.text);
     markEdited(sheet, row, column);
+}
+
+// ---- Defined names and page setup ----
+
+class Workbook::SetPageSetupCommand final : public QUndoCommand {
+public:
+    SetPageSetupCommand(Workbook& workbook, int sheet, PageSetup setup, const QString& name)
+        : QUndoCommand(name), m_workbook(workbook), m_sheet(sheet), m_other(std::move(setup))
+    {
+    }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap()
+    {
+        Sheet& sheet = *m_workbook.m_content.sheets.at(std::size_t(m_sheet));
+        std::swap(sheet.m_pageSetup, m_other);
+        sheet.m_pageSetupEdited = true;
+        emit m_workbook.pageSetupChanged(m_sheet);
+    }
+
+    Workbook& m_workbook;
+    const int m_sheet;
+    PageSetup m_other;
+};
+
+class Workbook::SetDefinedNamesCommand final : public QUndoCommand {
+public:
+    SetDefinedNamesCommand(Workbook& workbook, std::vector<DefinedName> names, const QString& name)
+        : QUndoCommand(name), m_workbook(workbook), m_other(std::move(names))
+    {
+    }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap()
+    {
+        std::swap(m_workbook.m_content.definedNames, m_other);
+        m_workbook.m_content.definedNamesEdited = true;
+        emit m_workbook.definedNamesChanged();
+    }
+
+    Workbook& m_workbook;
+    std::vector<DefinedName> m_other;
+};
+
+const DefinedName* Workbook::definedName(const QString& name, int sheet) const
+{
+    for (const DefinedName& defined : m_content.definedNames) {
+        if (defined.sheet == sheet && defined.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &defined;
+    }
+    return nullptr;
+}
+
+void Workbook::setDefinedName(const DefinedName& name)
+{
+    // Letters, digits, "_", "." and "\", not starting with a digit or ".".
+    static const QRegularExpression valid(QStringLiteral(R"(^[\p{L}_\\][\p{L}\p{N}_.\\]*$)"));
+    if (name.name.size() > 255 || !valid.match(name.name).hasMatch())
+        throw SpreadsheetError(tr("\"%1\" is not a valid name.").arg(name.name));
+    if (name.formula.trimmed().isEmpty())
+        throw SpreadsheetError(tr("The name \"%1\" refers to nothing.").arg(name.name));
+    if (name.sheet < -1 || name.sheet >= sheetCount())
+        throw SpreadsheetError(tr("The name \"%1\" is local to a sheet that does not exist.").arg(name.name));
+    std::vector<DefinedName> names = m_content.definedNames;
+    const auto same = std::find_if(names.begin(), names.end(), [&](const DefinedName& defined) {
+        return defined.sheet == name.sheet && defined.name.compare(name.name, Qt::CaseInsensitive) == 0;
+    });
+    if (same == names.end()) {
+        names.push_back(name);
+    } else if (same->formula != name.formula || same->hidden != name.hidden) {
+        same->formula = name.formula;
+        same->hidden = name.hidden;
+    } else {
+        return;
+    }
+    m_undoStack->push(new SetDefinedNamesCommand(*this, std::move(names), tr("Define %1").arg(name.name)));
+}
+
+void Workbook::removeDefinedName(const QString& name, int sheet)
+{
+    std::vector<DefinedName> names = m_content.definedNames;
+    const auto removed = std::erase_if(names, [&](const DefinedName& defined) {
+        return defined.sheet == sheet && defined.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (removed > 0)
+        m_undoStack->push(new SetDefinedNamesCommand(*this, std::move(names), tr("Remove %1").arg(name)));
+}
+
+void Workbook::setPageSetup(int sheet, const PageSetup& setup, const QString& name)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to print.").arg(target.name()));
+    const PageMargins& m = setup.margins;
+    if (std::min({m.left, m.right, m.top, m.bottom, m.header, m.footer}) < 0)
+        throw SpreadsheetError(tr("Margins cannot be negative."));
+    if (setup.scale < 10 || setup.scale > 400)
+        throw SpreadsheetError(tr("The scale must be between 10 % and 400 %."));
+    if (std::min(setup.fitToWidth, setup.fitToHeight) < 0 || std::max(setup.fitToWidth, setup.fitToHeight) > 32767)
+        throw SpreadsheetError(tr("The number of pages to fit to must be between 0 and 32767."));
+    const auto outside = [](const std::vector<int>& breaks, int limit) {
+        return std::any_of(breaks.begin(), breaks.end(), [limit](int at) { return at <= 0 || at >= limit; });
+    };
+    if (outside(setup.rowBreaks, MaxRows) || outside(setup.columnBreaks, MaxColumns))
+        throw SpreadsheetError(tr("A page break lies outside the sheet."));
+    PageSetup changed = setup;
+    for (std::vector<int>* breaks : {&changed.rowBreaks, &changed.columnBreaks}) {
+        std::sort(breaks->begin(), breaks->end());
+        breaks->erase(std::unique(breaks->begin(), breaks->end()), breaks->end());
+    }
+    if (changed != target.m_pageSetup)
+        m_undoStack->push(new SetPageSetupCommand(*this, sheet, std::move(changed), name));
 }
 
 // ---- Results not recalculated ----

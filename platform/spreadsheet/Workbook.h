@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/spreadsheet/FormulaText.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
@@ -167,12 +169,14 @@ struct TextRun {
     int start = 0;
     int length = 0;
     Font font;
+    bool operator==(const TextRun&) const = default;
 };
 
 // Text with its runs; plain text has no runs.
 struct RichText {
     QString text;
     std::vector<TextRun> runs;
+    bool operator==(const RichText&) const = default;
 };
 
 // ---- Sheet contents ----------------------------------------------------------------
@@ -185,6 +189,7 @@ struct ColumnSpan {            // columns first..last (inclusive) sharing these 
     double width = -1;         // in characters of the default font's digit width; <0: default
     bool hidden = false;
     int format = 0;            // CellFormat index for empty cells of these columns
+    bool operator==(const ColumnSpan&) const = default;
 };
 
 struct Hyperlink {
@@ -193,6 +198,7 @@ struct Hyperlink {
     QString location;          // a place in this workbook ("Sheet2!A1", a defined name)
     QString tooltip;
     QString display;
+    bool operator==(const Hyperlink&) const = default;
 };
 
 struct Comment {
@@ -200,13 +206,87 @@ struct Comment {
     int column = 0;
     QString author;
     RichText text;
+    bool operator==(const Comment&) const = default;
 };
+
+// A password as the file keeps it: a salted hash repeated `spinCount` times (SHA-512
+// in what current programs write), or the legacy 16-bit hash of older files. Empty: no
+// password.
+struct PasswordHash {
+    QString algorithm;         // "SHA-512", ...; empty with a legacy hash
+    QByteArray hash;
+    QByteArray salt;
+    int spinCount = 0;
+    std::uint16_t legacy = 0;  // 0: none
+    bool isEmpty() const { return hash.isEmpty() && legacy == 0; }
+    bool operator==(const PasswordHash&) const = default;
+};
+
+// A sheet protected against edits: its locked cells (CellFormat::locked) take none.
+struct SheetProtection {
+    bool on = false;
+    PasswordHash password;
+    bool operator==(const SheetProtection&) const = default;
+};
+
+// A workbook whose structure is protected: no sheet may be added, deleted, hidden or
+// renamed.
+struct WorkbookProtection {
+    bool structure = false;
+    PasswordHash password;
+    bool operator==(const WorkbookProtection&) const = default;
+};
+
+// A picture over the grid, placed as a cell anchor places it: its top-left corner in a
+// cell, at an offset, and its size. Lengths are in EMU (914400 to the inch, 9525 to a
+// pixel at 96 dpi), as the file has them.
+struct Picture {
+    int row = 0;
+    int column = 0;
+    qint64 x = 0;              // offset in the cell
+    qint64 y = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    QByteArray image;          // the file's bytes (PNG, JPEG, GIF, BMP)
+    QString format;            // "png", "jpeg", "gif", "bmp"
+    QString name;
+    QString mediaPart;         // where the file keeps the image; empty for a new picture
+    bool operator==(const Picture&) const = default;
+};
+constexpr qint64 EmuPerPixel = 9525;
 
 struct DefinedName {
     QString name;
     QString formula;           // what the name refers to, e.g. "Sheet1!$A$1:$B$4"
     int sheet = -1;            // the sheet the name is local to; -1: the whole workbook
     bool hidden = false;
+    bool operator==(const DefinedName&) const = default;
+};
+
+// How a sheet is printed, as the file's page setup keeps it.
+struct PageMargins {           // inches
+    double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
+    bool operator==(const PageMargins&) const = default;
+};
+
+struct PageSetup {
+    PageMargins margins;
+    bool landscape = false;
+    int paperSize = 1;         // the file's paperSize number: 1 Letter, 9 A4, ... (see PaperSizes)
+    int scale = 100;           // percent, 10-400
+    // Shrunk to fitToWidth pages across and fitToHeight down (0: as many as it takes)
+    // instead of printed at `scale`.
+    bool fitToPage = false;
+    int fitToWidth = 1;
+    int fitToHeight = 1;
+    bool printGridLines = false;
+    bool printHeadings = false;
+    bool centerHorizontally = false;
+    bool centerVertically = false;
+    // Manual page breaks: a page begins at each of these rows and columns (sorted).
+    std::vector<int> rowBreaks;
+    std::vector<int> columnBreaks;
+    bool operator==(const PageSetup&) const = default;
 };
 
 // The compact form in which a sheet stores a cell (24 bytes). Text and formulas are
@@ -259,11 +339,17 @@ public:
     const std::vector<CellRange>& mergedRanges() const { return m_merges; }
     // The merged range that covers the cell, or null.
     const CellRange* mergedRangeAt(int row, int column) const;
+    const PageSetup& pageSetup() const { return m_pageSetup; }
     // Frozen rows above and columns left of the scrolling part (0 and 0: nothing frozen).
     int frozenRows() const { return m_frozenRows; }
     int frozenColumns() const { return m_frozenColumns; }
     const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
     const std::vector<Comment>& comments() const { return m_comments; }
+    // The comment or link on a cell, or null.
+    const Comment* commentAt(int row, int column) const;
+    const Hyperlink* hyperlinkAt(int row, int column) const;
+    const SheetProtection& protection() const { return m_protection; }
+    const std::vector<Picture>& pictures() const { return m_pictures; }
     bool showGridLines() const { return m_showGridLines; }
     // False for chart sheets and other sheets without cells, which cannot be edited.
     bool isWorksheet() const { return m_isWorksheet; }
@@ -274,6 +360,8 @@ private:
     friend class XlsxWriter;
 
     Cell* mutableCell(int row, int column, bool create);
+    // Moves the sheet's cells, sizes and markup as `change` moves its rows or columns.
+    void moveContent(const RowColumnChange& change);
 
     QString m_name;
     SheetState m_state = SheetState::Visible;
@@ -288,12 +376,33 @@ private:
     bool m_isWorksheet = true;
     std::vector<Hyperlink> m_hyperlinks;
     std::vector<Comment> m_comments;
+    SheetProtection m_protection;
+    std::vector<Picture> m_pictures;
+    // What edits changed of the sheet's comments, links, protection and pictures, which
+    // saving writes anew.
+    struct MarkupEdits {
+        bool comments = false, hyperlinks = false, protection = false, pictures = false;
+        bool any() const { return comments || hyperlinks || protection || pictures; }
+    } m_markupEdits;
     // Where the sheet is in the container ("xl/worksheets/sheet1.xml") and the cells
     // edited since it was loaded, which saving rewrites in that part.
     QString m_partName;
     std::vector<std::pair<int, int>> m_editedCells;
     bool m_mergesEdited = false;
+    // The rows and columns inserted and deleted since it was loaded, in order: saving
+    // moves what the part holds as they moved the model.
+    std::vector<RowColumnChange> m_rowColumnChanges;
+    PageSetup m_pageSetup;
+    bool m_pageSetupEdited = false;
+    // Row heights, column widths, hidden rows and columns and frozen panes that edits
+    // changed: the rows whose properties saving writes anew, and whether the columns'
+    // and the view's are.
+    std::vector<int> m_rowsWithEditedLayout;   // sorted
+    bool m_columnsEdited = false;
+    bool m_frozenPanesEdited = false;
 };
+
+enum class SortOrder : std::uint8_t { Ascending, Descending };
 
 // ---- The workbook ------------------------------------------------------------------
 
@@ -355,6 +464,9 @@ public:
     bool uses1904Dates() const { return m_content.date1904; }
 
     const std::vector<DefinedName>& definedNames() const { return m_content.definedNames; }
+    // The name local to `sheet` (-1: of the whole workbook), compared without case; null
+    // when there is none.
+    const DefinedName* definedName(const QString& name, int sheet) const;
 
     // ---- Editing: every change is an undoable command on undoStack() ----
 
@@ -408,6 +520,86 @@ public:
     void mergeCells(int sheet, const CellRange& range);
     void unmergeCells(int sheet, const CellRange& range);
 
+    // ---- Sizes, hidden rows and columns, frozen panes ----
+    // Each changes rows or columns first..last of a sheet as one undoable step. Heights are
+    // in points, widths in characters of the default font's digit; a negative one gives
+    // them back their default size.
+    void setRowHeights(int sheet, int first, int last, double points);
+    void setColumnWidths(int sheet, int first, int last, double characters);
+    void setRowsHidden(int sheet, int first, int last, bool hidden);
+    void setColumnsHidden(int sheet, int first, int last, bool hidden);
+    // Freezes the rows above and the columns left of the cell (rows, columns); 0 and 0
+    // unfreeze.
+    void freezePanes(int sheet, int rows, int columns);
+
+    // ---- Sorting ----
+    // Sorts the rows of `range` by their values in `keyColumn`, a column of the range, as
+    // one undoable step: in the order of CompareSortValues (Sorting.h), reversed when
+    // descending, rows with an empty key last either way, rows with alike keys in the
+    // order they had. Each row's cells in the range move with their formats; a moved
+    // formula is read for its new row, its relative references shifted as in a copy. A
+    // merge within one sorted row moves with it. Raises a SpreadsheetError when another
+    // merge reaches into the sorted rows, for locked cells of a protected sheet, and for a
+    // sheet that is no worksheet.
+    void sortRows(int sheet, const CellRange& range, int keyColumn, SortOrder order);
+
+    // ---- Comments, protection, links and pictures (each change one undoable step) ----
+
+    // Gives a cell its comment, replacing the one it has; an empty text deletes it.
+    void setComment(int sheet, int row, int column, const QString& author, const RichText& text);
+    // Deletes the comments of the cells of `range`.
+    void deleteComments(int sheet, const CellRange& range);
+
+    // Protects the sheet, with a password when `password` is not empty. Unprotecting
+    // raises a SpreadsheetError when the password is not the sheet's.
+    void protectSheet(int sheet, const QString& password);
+    void unprotectSheet(int sheet, const QString& password);
+    // Whether the cell takes no edits: a locked cell of a protected sheet.
+    bool isCellProtected(int sheet, int row, int column) const;
+    // Raises a SpreadsheetError naming the first locked cell of `range` on a protected sheet.
+    void checkUnprotected(int sheet, const CellRange& range) const;
+    // The same for the workbook's structure.
+    const WorkbookProtection& workbookProtection() const { return m_content.workbookProtection; }
+    void protectWorkbook(const QString& password);
+    void unprotectWorkbook(const QString& password);
+    // Raises a SpreadsheetError when the structure is protected: for commands that add,
+    // delete, hide or rename sheets.
+    void checkStructureEditable() const;
+
+    // Links the cells of `link.range`, replacing the links they have; the top-left cell
+    // shows `link.display` (its content when that is empty). Removing unlinks the cells
+    // of `range`.
+    void setHyperlink(int sheet, const Hyperlink& link);
+    void removeHyperlinks(int sheet, const CellRange& range);
+
+    // Adds a picture over the sheet; a file that Qt cannot read as an image raises a
+    // SpreadsheetError naming it. Moving or resizing gives it a new place; removing takes
+    // it out.
+    void insertPicture(int sheet, const Picture& picture);
+    void setPicturePlace(int sheet, int index, const Picture& place);
+    void removePicture(int sheet, int index);
+
+    // ---- Defined names and page setup (each change one undoable step) ----
+
+    // Adds the name, or gives the one of that name and sheet its formula and hidden flag.
+    // Raises a SpreadsheetError for a name that is not one, an empty formula or a sheet
+    // that does not exist. Removing a name that does not exist changes nothing.
+    void setDefinedName(const DefinedName& name);
+    void removeDefinedName(const QString& name, int sheet);
+    // Replaces a worksheet's page setup, as the step `name`. Raises a SpreadsheetError for
+    // a sheet without cells, negative margins, a scale outside 10-400 %, a page count
+    // outside 0-32767 or a break outside the sheet.
+    void setPageSetup(int sheet, const PageSetup& setup, const QString& name);
+
+    // ---- Rows and columns ----
+    // Inserts or deletes rows or columns of a sheet (see RowColumnChange) as one undoable
+    // step. What follows them moves along: cells, row and column sizes, merges,
+    // hyperlinks, comments; so do the references to them in formulas of every sheet and
+    // in defined names, and references to deleted cells become #REF!. Raises a
+    // SpreadsheetError when inserting would push cells off the sheet, or for a sheet that
+    // is no worksheet. Emits structureChanged, and so do its undo and redo.
+    void insertOrDelete(int sheet, const RowColumnChange& change);
+
     QUndoStack* undoStack() const { return m_undoStack; }
 
 signals:
@@ -419,17 +611,40 @@ signals:
     void staleResultsChanged();
     // A sheet's merged cells changed.
     void mergesChanged(int sheet);
+    // Rows or columns were inserted or deleted: cells moved and formulas changed.
+    void structureChanged();
+    // A sheet's row heights, column widths, hidden rows or columns or frozen panes changed.
+    void layoutChanged(int sheet);
+    void pageSetupChanged(int sheet);
+    void definedNamesChanged();
+    // A sheet's comments, links, pictures or protection changed (the workbook's
+    // protection: sheet -1).
+    void markupChanged(int sheet);
 
 private:
     friend class XlsxReader;
     friend class XlsxWriter;
     class SetCellCommand;
     class SetMergesCommand;
+    class ReplaceSheetsCommand;
+    class SetLayoutCommand;
+    struct RowLayout;
+    struct SheetLayout;
+    SheetLayout layoutOf(int sheet) const;
+    void setLayout(int sheet, SheetLayout layout, const QString& name);
+    class SetPageSetupCommand;
+    class SetDefinedNamesCommand;
     void setMerges(int sheet, std::vector<CellRange> merges, const QString& name);
     // The index of the pool's entry equal to `entry`, added when there is none.
     template <typename Entry>
     static int Intern(std::vector<Entry>& pool, const Entry& entry);
     FormatParts partsOf(const CellFormat& format) const;
+    // A worksheet of the workbook, for editing its markup; raises for one without cells.
+    Sheet& markupSheet(int sheet);
+    // Pushes an undoable step that swaps `member` of sheet `sheet` (-1: of the workbook)
+    // with `value`.
+    template <typename Value>
+    void pushMarkupChange(int sheet, const QString& name, Value& member, Value value, bool& edited);
 
     struct Formula {
         QString text;          // without "="
@@ -466,6 +681,10 @@ private:
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
         bool date1904 = false;
         std::vector<DefinedName> definedNames;
+        // Saving writes every name from the model when one was edited.
+        bool definedNamesEdited = false;
+        WorkbookProtection workbookProtection;
+        bool workbookProtectionEdited = false;
         bool fullCalculationOnLoad = false;
         std::shared_ptr<StaleResults> staleResults = std::make_shared<StaleResults>();
 

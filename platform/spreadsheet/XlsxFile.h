@@ -19,6 +19,7 @@
 
 namespace spreadsheet {
 
+class PackageEdit;
 class ZipReader;
 
 // The file's names of Alignment::Horizontal and Alignment::Vertical, in their order.
@@ -47,6 +48,17 @@ public:
 
 private:
     class SheetPatcher;
+    // The sheet's part as its rows and columns moved since it was loaded (XlsxSheetMover.cpp).
+    static QByteArray movedSheetPart(const Workbook& workbook, int sheetIndex, const ZipReader& zip);
+    // The part `xml` of `sheet` with its column widths and frozen panes written from the
+    // model (XlsxSheetLayout.cpp).
+    static QByteArray patchSheetLayout(const QByteArray& xml, const Sheet& sheet);
+    // Writes what edits changed of the sheets' comments, links, protection and pictures
+    // and of the workbook's protection (XlsxMarkupWriter.cpp).
+    static void writeMarkup(const Workbook& workbook, PackageEdit& edit);
+    static QByteArray writeComments(const Sheet& sheet, int index, const QByteArray& xml, PackageEdit& edit);
+    static QByteArray writeHyperlinks(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
+    static QByteArray writePictures(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
     // Puts the style entries that edits added into the styles part, among `parts`.
     static void appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts);
 };

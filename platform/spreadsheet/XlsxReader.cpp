@@ -10,7 +10,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -67,6 +69,27 @@ bool ToBool(const char* value, bool fallback)
 bool ToBool(const pugi::xml_attribute& attribute, bool fallback)
 {
     return ToBool(attribute ? attribute.value() : nullptr, fallback);
+}
+
+// A password of a protection element, its attributes named with `prefix`
+// ("workbookHashValue" for "workbook"); `value` gives an attribute's value or nullptr.
+PasswordHash ReadPasswordHash(const std::function<const char*(const char*)>& value, const std::string& prefix)
+{
+    const auto named = [&](const char* name) {
+        std::string full = prefix.empty() ? std::string(name) : prefix + char(std::toupper(name[0])) + (name + 1);
+        const char* text = value(full.c_str());
+        return text ? QByteArray(text) : QByteArray();
+    };
+    PasswordHash hash;
+    hash.algorithm = QString::fromUtf8(named("algorithmName"));
+    hash.hash = QByteArray::fromBase64(named("hashValue"));
+    hash.salt = QByteArray::fromBase64(named("saltValue"));
+    hash.spinCount = std::max(0, ToInt(named("spinCount").constData(), 0));
+    bool ok = false;
+    hash.legacy = std::uint16_t(named("password").toUInt(&ok, 16));
+    if (!ok)
+        hash.legacy = 0;
+    return hash;
 }
 
 // A boolean font property such as <b/>, <b val="0"/>.
@@ -134,6 +157,12 @@ public:
         m_content.workbookPart = workbookPart;
         m_content.date1904 = ToBool(Attribute(Child(root, "workbookPr"), "date1904"), false);
         m_content.fullCalculationOnLoad = ToBool(Attribute(Child(root, "calcPr"), "fullCalcOnLoad"), false);
+        if (const pugi::xml_node protection = Child(root, "workbookProtection")) {
+            m_content.workbookProtection.structure = ToBool(protection.attribute("lockStructure"), false);
+            m_content.workbookProtection.password = ReadPasswordHash(
+                [&](const char* name) { return Attribute(protection, name) ? Attribute(protection, name).value() : nullptr; },
+                "workbook");
+        }
         for (pugi::xml_node node : Child(root, "sheets").children()) {
             if (Is(node, "sheet"))
                 readSheet(node, relationships);
@@ -443,6 +472,78 @@ private:
         m_content.sheets.push_back(std::move(sheet));
     }
 
+    // A worksheet's page setup: <sheetPr><pageSetUpPr/></sheetPr>, <printOptions/>,
+    // <pageMargins/>, <pageSetup/> and the manual breaks <rowBreaks><brk/></rowBreaks>
+    // and <colBreaks>, as its reader comes across them.
+    class PageSetupReader {
+    public:
+        explicit PageSetupReader(PageSetup& setup) : m_setup(setup) {}
+
+        void start(std::string_view name, const char** attributes, int depth)
+        {
+            if (depth == 1) {
+                m_parent = name;
+                if (name == "printOptions")
+                    readPrintOptions(attributes);
+                else if (name == "pageMargins")
+                    readMargins(attributes);
+                else if (name == "pageSetup")
+                    readPageSetup(attributes);
+            } else if (depth == 2 && m_parent == "sheetPr" && name == "pageSetUpPr") {
+                m_setup.fitToPage = ToBool(XmlStream::Value(attributes, "fitToPage"), false);
+            } else if (depth == 2 && name == "brk" && ToBool(XmlStream::Value(attributes, "man"), false)) {
+                if (m_parent == "rowBreaks")
+                    addBreak(m_setup.rowBreaks, ToInt(XmlStream::Value(attributes, "id"), 0), MaxRows);
+                else if (m_parent == "colBreaks")
+                    addBreak(m_setup.columnBreaks, ToInt(XmlStream::Value(attributes, "id"), 0), MaxColumns);
+            }
+        }
+
+    private:
+        void readPrintOptions(const char** attributes)
+        {
+            m_setup.printGridLines = ToBool(XmlStream::Value(attributes, "gridLines"), false);
+            m_setup.printHeadings = ToBool(XmlStream::Value(attributes, "headings"), false);
+            m_setup.centerHorizontally = ToBool(XmlStream::Value(attributes, "horizontalCentered"), false);
+            m_setup.centerVertically = ToBool(XmlStream::Value(attributes, "verticalCentered"), false);
+        }
+
+        void readMargins(const char** attributes)
+        {
+            PageMargins& margins = m_setup.margins;
+            for (auto [name, margin] : {std::pair{"left", &margins.left}, {"right", &margins.right}, {"top", &margins.top},
+                                        {"bottom", &margins.bottom}, {"header", &margins.header}, {"footer", &margins.footer}}) {
+                bool ok = false;
+                const double inches = ToDouble(XmlStream::Value(attributes, name), &ok);
+                if (ok)
+                    *margin = std::clamp(inches, 0.0, 100.0);
+            }
+        }
+
+        void readPageSetup(const char** attributes)
+        {
+            m_setup.paperSize = std::max(1, ToInt(XmlStream::Value(attributes, "paperSize"), 1));
+            m_setup.scale = std::clamp(ToInt(XmlStream::Value(attributes, "scale"), 100), 10, 400);
+            m_setup.fitToWidth = std::clamp(ToInt(XmlStream::Value(attributes, "fitToWidth"), 1), 0, 32767);
+            m_setup.fitToHeight = std::clamp(ToInt(XmlStream::Value(attributes, "fitToHeight"), 1), 0, 32767);
+            const char* orientation = XmlStream::Value(attributes, "orientation");
+            m_setup.landscape = orientation && std::strcmp(orientation, "landscape") == 0;
+        }
+
+        // A break before row or column `at`, kept sorted; one outside the sheet is dropped.
+        static void addBreak(std::vector<int>& breaks, int at, int limit)
+        {
+            if (at <= 0 || at >= limit)
+                return;
+            const auto place = std::lower_bound(breaks.begin(), breaks.end(), at);
+            if (place == breaks.end() || *place != at)
+                breaks.insert(place, at);
+        }
+
+        PageSetup& m_setup;
+        std::string m_parent;   // the child of <worksheet> being read
+    };
+
     // A worksheet part: its views, column and row properties, cells, merges and links,
     // at the depths the part has them (<worksheet><sheetData><row><c><v>).
     class WorksheetReader final : public XmlStream {
@@ -458,6 +559,8 @@ private:
     private:
         void startElement(std::string_view name, const char** attributes, int depth) override
         {
+            if (depth <= 2)
+                m_pageSetup.start(name, attributes, depth);
             if (depth == 1) {
                 m_section = name == "sheetData"    ? Section::SheetData
                             : name == "sheetViews" ? Section::SheetViews
@@ -467,6 +570,9 @@ private:
                                                    : Section::Other;
                 if (name == "sheetFormatPr")
                     readFormat(attributes);
+                else if (name == "sheetProtection")
+                    m_sheet.m_protection = {ToBool(Value(attributes, "sheet"), false),
+                                            ReadPasswordHash([&](const char* n) { return Value(attributes, n); }, "")};
             } else if (m_section == Section::SheetData) {
                 if (depth == 2 && name == "row")
                     startRow(attributes);
@@ -699,6 +805,7 @@ private:
         Parser& m_parser;
         Sheet& m_sheet;
         const std::vector<Relationship>& m_relationships;
+        PageSetupReader m_pageSetup{m_sheet.m_pageSetup};
         enum class Section { Other, SheetViews, Columns, SheetData, MergeCells, Hyperlinks };
         Section m_section = Section::Other;  // the child of <worksheet> being read
         bool m_inFirstView = false;
@@ -739,6 +846,8 @@ private:
         for (const Relationship& relationship : relationships) {
             if (relationship.type == u"comments" && !relationship.external && m_zip.contains(relationship.target))
                 readComments(sheet, relationship.target);
+            if (relationship.type == u"drawing" && !relationship.external && m_zip.contains(relationship.target))
+                readPictures(sheet, relationship.target);
         }
     }
 
@@ -867,6 +976,47 @@ private:
     void readComments(Sheet& sheet, const QString& part)
     {
         CommentsReader(*this, sheet).read(m_zip, part);
+    }
+
+    // The pictures of a drawing part (<xdr:wsDr> of cell anchors); its charts and shapes
+    // stay in the container.
+    void readPictures(Sheet& sheet, const QString& part)
+    {
+        const XmlPart drawing(m_zip, part);
+        const std::vector<Relationship> relationships = ReadRelationships(m_zip, part);
+        for (pugi::xml_node anchor : drawing.root().children()) {
+            const pugi::xml_node from = Child(anchor, "from");
+            const pugi::xml_node picture = Child(anchor, "pic");
+            if (!picture || !from)
+                continue;
+            const QString id = ToQString(Attribute(Child(Child(picture, "blipFill"), "blip"), "embed").value());
+            const auto image = std::find_if(relationships.begin(), relationships.end(),
+                                            [&](const Relationship& r) { return r.id == id && !r.external; });
+            if (image == relationships.end() || !m_zip.contains(image->target))
+                continue;
+            const pugi::xml_node extent = Is(anchor, "oneCellAnchor") ? Child(anchor, "ext")
+                                                                       : Child(Child(Child(picture, "spPr"), "xfrm"), "ext");
+            const auto length = [](const pugi::xml_node& node, const char* name) {
+                return qint64(std::clamp(ToDouble(node.attribute(name).value()), 0.0, 1e12));
+            };
+            const auto number = [](const pugi::xml_node& node, int limit) {
+                return std::clamp(ToInt(node.child_value(), 0), 0, limit - 1);
+            };
+            Picture item;
+            item.column = number(Child(from, "col"), MaxColumns);
+            item.row = number(Child(from, "row"), MaxRows);
+            item.x = qint64(std::clamp(ToDouble(Child(from, "colOff").child_value()), 0.0, 1e12));
+            item.y = qint64(std::clamp(ToDouble(Child(from, "rowOff").child_value()), 0.0, 1e12));
+            item.width = length(extent, "cx");
+            item.height = length(extent, "cy");
+            item.name = ToQString(Attribute(Child(Child(picture, "nvPicPr"), "cNvPr"), "name").value());
+            item.mediaPart = image->target;
+            item.image = m_zip.read(image->target);
+            const QString suffix = image->target.mid(image->target.lastIndexOf(u'.') + 1).toLower();
+            item.format = suffix == u"jpg" ? QStringLiteral("jpeg") : suffix;
+            if (item.width > 0 && item.height > 0)
+                sheet.m_pictures.push_back(std::move(item));
+        }
     }
 
     ZipReader m_zip;

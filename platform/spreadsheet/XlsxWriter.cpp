@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/XlsxFile.h"
 
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/XlsxPackage.h"
 #include "platform/spreadsheet/XmlPart.h"
 #include "platform/spreadsheet/XmlScanner.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace spreadsheet {
@@ -27,10 +29,13 @@ class XlsxWriter::SheetPatcher {
 public:
     SheetPatcher(const Workbook& workbook, int sheetIndex, const ZipReader& zip)
         : m_workbook(workbook), m_sheetIndex(sheetIndex), m_sheet(workbook.sheet(sheetIndex))
-        , m_xml(zip.read(m_sheet.m_partName))
+        , m_xml(movedSheetPart(workbook, sheetIndex, zip))
     {
         for (const auto& [row, column] : m_sheet.m_editedCells)
             m_editedRows[row].push_back(column);
+        // Rows whose height or hidden state changed get their properties written.
+        for (const int row : m_sheet.m_rowsWithEditedLayout)
+            m_editedRows[row];
         // Stale results are written without their values (see writeCell).
         for (const auto& [sheet, column, row] : *workbook.m_content.staleResults) {
             std::vector<int>& columns = m_editedRows[row];
@@ -151,9 +156,12 @@ private:
     {
         for (; m_nextNewRow < m_newRows.size() && m_newRows[m_nextNewRow] < limit; ++m_nextNewRow) {
             const int row = m_newRows[m_nextNewRow];
-            // A new row whose cells were all cleared again is left out.
+            // A new row whose cells were all cleared again, and that has the default
+            // properties, is left out.
             const std::vector<int>& columns = m_editedRows.at(row);
-            if (std::none_of(columns.begin(), columns.end(), [&](int column) { return m_sheet.cell(row, column); }))
+            const Row* properties = m_sheet.row(row);
+            if (std::none_of(columns.begin(), columns.end(), [&](int column) { return m_sheet.cell(row, column); })
+                && !(properties && (properties->height >= 0 || properties->hidden || properties->customHeight)))
                 continue;
             const QByteArray element = '<' + QByteArray::fromStdString(qualified("row")) + " r=\"" + QByteArray::number(row + 1) + "\"/>";
             m_out += patchedRow(element, row);
@@ -198,6 +206,8 @@ private:
         const XmlPart xml(element, m_sheet.m_partName, XmlPart::KeepOptions);
         const pugi::xml_node row = xml.root();
         numberPositions(row, rowIndex);
+        if (std::binary_search(m_sheet.m_rowsWithEditedLayout.begin(), m_sheet.m_rowsWithEditedLayout.end(), rowIndex))
+            writeRowProperties(row, rowIndex);
         for (const int column : m_editedRows[rowIndex]) {
             pugi::xml_node c = cellNode(row, rowIndex, column);
             if (const pugi::xml_node formula = Child(c, "f")) {
@@ -213,6 +223,21 @@ private:
         if (!m_expandedGroups.empty())
             expandSharedFormulas(row, rowIndex);
         return xml.save();
+    }
+
+    void writeRowProperties(pugi::xml_node row, int rowIndex)
+    {
+        for (const char* name : {"ht", "customHeight", "hidden"})
+            row.remove_attribute(name);
+        const Row* properties = m_sheet.row(rowIndex);
+        if (!properties)
+            return;
+        if (properties->height >= 0)
+            row.append_attribute("ht") = properties->height;
+        if (properties->customHeight)
+            row.append_attribute("customHeight") = 1;
+        if (properties->hidden)
+            row.append_attribute("hidden") = 1;
     }
 
     // Cells may leave out their references, which then follow the previous cell: give
@@ -450,7 +475,224 @@ static void RequestFullCalculationOnLoad(const ZipReader& zip, const QString& wo
     parts[workbookPart] = xml.save();
 }
 
+// ---- Page setup and defined names ----
+
 namespace {
+
+// The worksheet's children from the print options on, in the schema's order.
+constexpr std::array<std::string_view, 20> kWorksheetTail{
+    "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
+    "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF",
+    "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+
+// Whether the worksheet's child `child` comes after `element` in the schema's order.
+bool FollowsInWorksheet(std::string_view child, std::string_view element)
+{
+    if (element == "sheetPr")   // the first of all
+        return true;
+    const auto position = [](std::string_view name) {
+        const auto it = std::find(kWorksheetTail.begin(), kWorksheetTail.end(), name);
+        return it == kWorksheetTail.end() ? -1 : int(it - kWorksheetTail.begin());
+    };
+    return position(child) > position(element);
+}
+
+QByteArray Number(double value)
+{
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Sets an attribute, or leaves it out when the element lacks it and `value` is the default.
+void SetAttribute(pugi::xml_node node, const char* name, const QByteArray& value, bool isDefault)
+{
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute && isDefault)
+        return;
+    if (!attribute)
+        attribute = node.append_attribute(name);
+    attribute.set_value(value.constData());
+}
+
+void SetFlag(pugi::xml_node node, const char* name, bool on)
+{
+    SetAttribute(node, name, on ? "1" : "0", !on);
+}
+
+// Each writes its element of the page setup into `node` and tells whether the setup
+// needs it (a missing element reads as the defaults).
+bool WriteSheetProperties(pugi::xml_node node, const PageSetup& setup)
+{
+    // <pageSetUpPr> is the last of its children.
+    if (pugi::xml_node properties = Child(node, "pageSetUpPr"); properties || setup.fitToPage)
+        SetFlag(properties ? properties : EnsureChild(node, "pageSetUpPr", {}), "fitToPage", setup.fitToPage);
+    return setup.fitToPage;
+}
+
+bool WritePrintOptions(pugi::xml_node node, const PageSetup& setup)
+{
+    SetFlag(node, "horizontalCentered", setup.centerHorizontally);
+    SetFlag(node, "verticalCentered", setup.centerVertically);
+    SetFlag(node, "headings", setup.printHeadings);
+    SetFlag(node, "gridLines", setup.printGridLines);
+    return setup.centerHorizontally || setup.centerVertically || setup.printHeadings || setup.printGridLines;
+}
+
+bool WriteMargins(pugi::xml_node node, const PageSetup& setup)
+{
+    const PageMargins& margins = setup.margins;
+    for (auto [name, inches] : {std::pair{"left", margins.left}, {"right", margins.right}, {"top", margins.top},
+                                {"bottom", margins.bottom}, {"header", margins.header}, {"footer", margins.footer}})
+        SetAttribute(node, name, Number(inches), false);   // all six are required
+    return margins != PageMargins{};
+}
+
+bool WritePage(pugi::xml_node node, const PageSetup& setup)
+{
+    SetAttribute(node, "paperSize", QByteArray::number(setup.paperSize), setup.paperSize == 1);
+    SetAttribute(node, "scale", QByteArray::number(setup.scale), setup.scale == 100);
+    SetAttribute(node, "fitToWidth", QByteArray::number(setup.fitToWidth), setup.fitToWidth == 1);
+    SetAttribute(node, "fitToHeight", QByteArray::number(setup.fitToHeight), setup.fitToHeight == 1);
+    SetAttribute(node, "orientation", setup.landscape ? "landscape" : "portrait", !setup.landscape);
+    return setup.paperSize != 1 || setup.scale != 100 || setup.fitToWidth != 1 || setup.fitToHeight != 1 || setup.landscape;
+}
+
+// The breaks replace the element's: `max` is the last column a row break spans, or the
+// last row of a column break.
+bool WriteBreaks(pugi::xml_node node, const std::vector<int>& breaks, int max)
+{
+    while (node.first_child())
+        node.remove_child(node.first_child());
+    const std::string prefix(node.name(), std::size_t(LocalName(node.name()) - node.name()));
+    for (const int at : breaks) {
+        pugi::xml_node brk = node.append_child((prefix + "brk").c_str());
+        brk.append_attribute("id") = at;
+        brk.append_attribute("max") = max;
+        brk.append_attribute("man") = 1;
+    }
+    SetAttribute(node, "count", QByteArray::number(qsizetype(breaks.size())), false);
+    SetAttribute(node, "manualBreakCount", QByteArray::number(qsizetype(breaks.size())), false);
+    return !breaks.empty();
+}
+
+// A worksheet part with the page setup's elements patched in place, added in the schema's
+// order where the part lacks them, or taken out (breaks, when there are none left); every
+// other byte stays as it was.
+QByteArray PatchPageSetup(const QByteArray& xml, const PageSetup& setup, const QString& partName)
+{
+    struct Element {
+        std::string name;
+        qsizetype begin, end;
+    };
+    std::vector<Element> children;
+    std::string prefix;
+    qsizetype rootEnd = xml.size();
+    XmlScanner scanner(xml);
+    while (scanner.next() != XmlScanner::Token::End) {
+        if (scanner.depth() == 0 && scanner.token() == XmlScanner::Token::StartTag) {
+            prefix = std::string(scanner.name().substr(0, scanner.name().size() - scanner.localName().size()));
+        } else if (scanner.depth() == 0 && scanner.token() == XmlScanner::Token::EndTag) {
+            rootEnd = scanner.begin();
+        } else if (scanner.depth() == 1 && scanner.token() != XmlScanner::Token::EndTag) {
+            Element child{std::string(scanner.localName()), scanner.begin(), 0};
+            if (scanner.token() == XmlScanner::Token::StartTag)
+                scanner.skipElement();
+            child.end = scanner.end();
+            children.push_back(std::move(child));
+        }
+    }
+    using Write = std::function<bool(pugi::xml_node)>;
+    const std::pair<const char*, Write> elements[] = {
+        {"sheetPr", [&](pugi::xml_node node) { return WriteSheetProperties(node, setup); }},
+        {"printOptions", [&](pugi::xml_node node) { return WritePrintOptions(node, setup); }},
+        {"pageMargins", [&](pugi::xml_node node) { return WriteMargins(node, setup); }},
+        {"pageSetup", [&](pugi::xml_node node) { return WritePage(node, setup); }},
+        {"rowBreaks", [&](pugi::xml_node node) { return WriteBreaks(node, setup.rowBreaks, MaxColumns - 1); }},
+        {"colBreaks", [&](pugi::xml_node node) { return WriteBreaks(node, setup.columnBreaks, MaxRows - 1); }},
+    };
+    struct Splice {
+        qsizetype begin, end;
+        QByteArray bytes;
+    };
+    std::vector<Splice> splices;
+    for (const auto& [name, write] : elements) {
+        const auto found = std::find_if(children.begin(), children.end(), [&](const Element& e) { return e.name == name; });
+        const QByteArray original = found != children.end() ? xml.mid(found->begin, found->end - found->begin)
+                                                            : QByteArray::fromStdString('<' + prefix + name + "/>");
+        const XmlPart element(original, partName, XmlPart::KeepOptions);
+        const bool needed = write(element.root());
+        const bool breaks = std::string_view(name).ends_with("Breaks");
+        if (found != children.end()) {
+            splices.push_back({found->begin, found->end, needed || !breaks ? element.save() : QByteArray()});
+        } else if (needed) {
+            const auto next = std::find_if(children.begin(), children.end(),
+                                           [&](const Element& e) { return FollowsInWorksheet(e.name, name); });
+            const qsizetype at = next != children.end() ? next->begin : rootEnd;
+            splices.push_back({at, at, element.save()});
+        }
+    }
+    // Added elements at the same place stay in the order above.
+    std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    QByteArray out;
+    out.reserve(xml.size() + 1024);
+    qsizetype copied = 0;
+    for (const Splice& splice : splices) {
+        out += QByteArrayView(xml).sliced(copied, splice.begin - copied);
+        out += splice.bytes;
+        copied = splice.end;
+    }
+    out += QByteArrayView(xml).sliced(copied);
+    return out;
+}
+
+// Writes every defined name from the model into the workbook part (taken from `parts` when
+// it is already rewritten), in the model's order; a name the file had keeps its other
+// attributes (comment, function group, ...).
+void WriteDefinedNames(const std::vector<DefinedName>& names, const ZipReader& zip, const QString& workbookPart,
+                       std::map<QString, QByteArray>& parts)
+{
+    std::optional<XmlPart> xml;
+    if (const auto rewritten = parts.find(workbookPart); rewritten != parts.end())
+        xml.emplace(rewritten->second, workbookPart, XmlPart::KeepOptions);
+    else
+        xml.emplace(zip, workbookPart, XmlPart::KeepOptions);
+    pugi::xml_node root = xml->root();
+    pugi::xml_node list = Child(root, "definedNames");
+    pugi::xml_document fileNames;
+    if (list) {
+        for (pugi::xml_node node : list.children()) {
+            if (Is(node, "definedName"))
+                fileNames.append_copy(node);
+        }
+        while (list.first_child())
+            list.remove_child(list.first_child());
+    }
+    if (names.empty()) {
+        root.remove_child(list);
+    } else if (!list) {
+        list = EnsureChild(root, "definedNames", {"calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                                  "smartTagTypes", "webPublishing", "fileRecoveryPr",
+                                                  "webPublishObjects", "extLst"});
+    }
+    const std::string prefix(list.name(), std::size_t(LocalName(list.name()) - list.name()));
+    for (const DefinedName& name : names) {
+        const pugi::xml_node fileName = fileNames.find_child([&](const pugi::xml_node& node) {
+            return ToQString(node.attribute("name").value()).compare(name.name, Qt::CaseInsensitive) == 0
+                && node.attribute("localSheetId").as_int(-1) == name.sheet;
+        });
+        pugi::xml_node node = fileName ? list.append_copy(fileName) : list.append_child((prefix + "definedName").c_str());
+        fileNames.remove_child(fileName);
+        SetAttribute(node, "name", name.name.toUtf8(), false);
+        if (name.sheet >= 0)
+            SetAttribute(node, "localSheetId", QByteArray::number(name.sheet), false);
+        else
+            node.remove_attribute("localSheetId");
+        SetFlag(node, "hidden", name.hidden);
+        while (node.first_child())
+            node.remove_child(node.first_child());
+        node.text().set(EncodeFormulaText(name.formula).toUtf8().constData());
+    }
+    parts[workbookPart] = xml->save();
+}
 
 // Writing new style entries: each element gets its container's namespace prefix.
 class StyleWriter {
@@ -595,19 +837,37 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     bool formulaRemoved = false;
     const auto& sheets = workbook.m_content.sheets;
     // Without edits the file is written back as it was, with the stale results it has.
-    const auto edited = [](const Sheet& sheet) { return !sheet.m_editedCells.empty() || sheet.m_mergesEdited; };
-    if (std::none_of(sheets.begin(), sheets.end(), [&](const auto& sheet) { return edited(*sheet); }))
+    const auto edited = [](const Sheet& sheet) {
+        return !sheet.m_editedCells.empty() || sheet.m_mergesEdited || !sheet.m_rowColumnChanges.empty()
+            || !sheet.m_rowsWithEditedLayout.empty() || sheet.m_columnsEdited || sheet.m_frozenPanesEdited;
+    };
+    if (std::none_of(sheets.begin(), sheets.end(), [&](const auto& sheet) { return edited(*sheet) || sheet->m_pageSetupEdited || sheet->m_markupEdits.any(); })
+        && !workbook.m_content.definedNamesEdited && !workbook.m_content.workbookProtectionEdited)
         return container;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Sheet& sheet = workbook.sheet(i);
         if (edited(sheet) || workbook.hasStaleResultIn(i, {0, 0, MaxRows - 1, MaxColumns - 1}))
             parts[sheet.m_partName] = SheetPatcher(workbook, i, zip).patch(formulaRemoved);
+        if (sheet.m_columnsEdited || sheet.m_frozenPanesEdited)
+            parts[sheet.m_partName] = patchSheetLayout(parts.at(sheet.m_partName), sheet);
+        // The calculation chain names cells that moved.
+        formulaRemoved = formulaRemoved || !sheet.m_rowColumnChanges.empty();
+        if (sheet.m_pageSetupEdited) {
+            const auto patched = parts.find(sheet.m_partName);
+            parts[sheet.m_partName] = PatchPageSetup(patched != parts.end() ? patched->second : zip.read(sheet.m_partName),
+                                                     sheet.pageSetup(), sheet.m_partName);
+        }
     }
     appendAddedStyles(workbook, zip, parts);
     if (formulaRemoved)
         DropCalculationChain(zip, parts, removed);
     if (workbook.hasStaleResults())
         RequestFullCalculationOnLoad(zip, workbook.m_content.workbookPart, parts);
+    if (workbook.m_content.definedNamesEdited)
+        WriteDefinedNames(workbook.definedNames(), zip, workbook.m_content.workbookPart, parts);
+    PackageEdit markup(zip, parts, removed);
+    writeMarkup(workbook, markup);
+    markup.finish();
     return ReplaceZipParts(container, parts, removed);
 }
 

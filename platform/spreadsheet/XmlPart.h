@@ -46,6 +46,8 @@ private:
 class XmlStream {
 public:
     void read(const ZipReader& zip, const QString& name);
+    // An attribute's value, or nullptr when the element has none of that name.
+    static const char* Value(const char** attributes, const char* localName);
 
 protected:
     ~XmlStream() = default;
@@ -57,8 +59,6 @@ protected:
     // child element or its end) in text().
     void captureText() { m_capturing = true; }
     const std::string& text() const { return m_text; }
-    // An attribute's value, or nullptr when the element has none of that name.
-    static const char* Value(const char** attributes, const char* localName);
 
 private:
     std::string m_text;

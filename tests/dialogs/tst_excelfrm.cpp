@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -44,11 +45,7 @@ class ExcelFrmTest : public QObject {
     // Selects a rectangle, its top-left cell current.
     static void Select(TExcelFrm& window, int firstRow, int firstColumn, int lastRow, int lastColumn)
     {
-        spreadsheet::SheetGrid* grid = window.sheet()->grid();
-        grid->setCurrentCell(firstRow, firstColumn);
-        grid->selectionModel()->select(QItemSelection(grid->model()->index(firstRow, firstColumn),
-                                                      grid->model()->index(lastRow, lastColumn)),
-                                       QItemSelectionModel::ClearAndSelect);
+        window.sheet()->grid()->selectRange({firstRow, firstColumn, lastRow, lastColumn}, firstRow, firstColumn);
     }
 
     QTemporaryDir m_dir;
@@ -311,6 +308,69 @@ private slots:
             return std::pair{a.firstRow, a.firstColumn} < std::pair{b.firstRow, b.firstColumn};
         });
         QCOMPARE(merges, expected);
+    }
+
+    // The Cells group and the View tab: rows and columns inserted, deleted, hidden and
+    // fitted, zoom and frozen panes, each undoable, the selection staying where it was.
+    void cellsGroupAndViewTabWork()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Moves.xlsx"));
+        QVERIFY(QFile::copy(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-moves.xlsx"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        TExcelFrm window(m_boxes);
+        window.LoadWorkbook(path);
+        window.show();
+        spreadsheet::Workbook& workbook = window.sheet()->workbook();
+        spreadsheet::SheetGrid& grid = *window.sheet()->grid();
+        const auto run = [&](const char* name) { window.ribbon()->action(QString::fromLatin1(name))->trigger(); };
+
+        Select(window, 3, 1, 4, 2);   // B4:C5
+        run("InsertRows");
+        QCOMPARE(workbook.cellInput(0, 8, 1), QStringLiteral("=SUM(B2:B8)"));
+        QCOMPARE(workbook.cellInput(1, 4, 0), QStringLiteral("=Data!B6"));
+        QCOMPARE(grid.selectedRange(), (spreadsheet::CellRange{3, 1, 4, 2}));
+        run("DeleteColumns");
+        QCOMPARE(workbook.cellInput(1, 0, 0), QStringLiteral("=Data!#REF!"));
+        run("Undo");
+        run("DeleteRows");
+        QCOMPARE(workbook.cellInput(0, 6, 1), QStringLiteral("=SUM(B2:B6)"));
+        QCOMPARE(workbook.displayText(0, 6, 1), QStringLiteral("150"));
+
+        Select(window, 0, 3, 0, 3);   // D
+        run("HideColumns");
+        QVERIFY(grid.isColumnHidden(3));
+        Select(window, 0, 2, 0, 4);
+        run("UnhideColumns");
+        QVERIFY(!grid.isColumnHidden(3));
+        grid.setCellInput(0, 0, QStringLiteral("A much longer heading than the column holds"));
+        const int narrow = grid.columnWidth(0);
+        Select(window, 0, 0, 0, 0);
+        run("AutoFitColumnWidth");
+        QVERIFY2(grid.columnWidth(0) > 2 * narrow, qPrintable(QString::number(grid.columnWidth(0))));
+
+        const int rowHeight = grid.rowHeight(1);
+        run("ZoomIn");
+        QCOMPARE(grid.zoom(), 110);
+        QVERIFY(grid.rowHeight(1) > rowHeight);
+        run("Zoom100");
+        QCOMPARE(grid.rowHeight(1), rowHeight);
+
+        Select(window, 1, 1, 1, 1);
+        run("FreezePanes");
+        QCOMPARE(workbook.sheet(0).frozenRows(), 1);
+        QCOMPARE(workbook.sheet(0).frozenColumns(), 1);
+        run("UnfreezePanes");
+        QCOMPARE(workbook.sheet(0).frozenRows(), 0);
+        run("FreezeTopRow");
+
+        m_chosenPath = m_dir.filePath(QStringLiteral("Layout.xlsx"));
+        window.askForPath = [this](bool, const QString&) { return m_chosenPath; };
+        run("SaveWorkbookAs");
+        spreadsheet::Workbook saved;
+        saved.loadFromFile(m_chosenPath);
+        QCOMPARE(saved.sheet(0).frozenRows(), 1);
+        QVERIFY(saved.sheet(0).columnWidth(0) > 20);
+        QCOMPARE(saved.cellInput(0, 6, 1), QStringLiteral("=SUM(B2:B6)"));
     }
 
     void fontSizesStepThroughTheList()

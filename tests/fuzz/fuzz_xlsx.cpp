@@ -2,6 +2,7 @@
 #include "FuzzSupport.h"
 #include "XlsxInputs.h"
 
+#include "platform/spreadsheet/PageLayout.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,6 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!used.isEmpty())
                 workbook.displayText(sheet, used.firstRow, used.firstColumn);
             workbook.setCellInput(sheet, 0, 0, QStringLiteral("=A2+1"));
+            // The page setup and print names, laid out and written back.
+            spreadsheet::PageSetup setup = workbook.sheet(sheet).pageSetup();
+            setup.landscape = !setup.landscape;
+            setup.rowBreaks.push_back(2);
+            workbook.setPageSetup(sheet, setup, QStringLiteral("Page Setup"));
+            workbook.setDefinedName({spreadsheet::PrintTitlesName, QStringLiteral("Sheet1!$1:$1"), sheet});
+            try {
+                spreadsheet::LayOutPages(workbook, sheet, 7);
+            } catch (const spreadsheet::SpreadsheetError&) {   // no room, or too many pages
+            }
         }
         const QByteArray saved = workbook.saveToXlsxData();
         // What we write, we read back: an error there is a finding, not a clear error.

@@ -723,6 +723,7 @@ void TestXlsx::shiftsSharedFormulas_data()
     QTest::newRow("relative") << "B2*2" << 2 << 1 << "C4*2";
     QTest::newRow("absolute parts") << "$B2+B$2+$B$2" << 1 << 1 << "$B3+C$2+$B$2";
     QTest::newRow("range and function") << "SUM(A1:B2)+LOG10(A1)" << 1 << 0 << "SUM(A2:B3)+LOG10(A2)";
+    QTest::newRow("whole columns and rows") << "SUM(B:B)+SUM($2:3)" << 1 << 1 << "SUM(C:C)+SUM($2:4)";
     QTest::newRow("strings and sheet names") << "\"A1\"&'A1 x'!A1&Sheet2!B1" << 1 << 0 << "\"A1\"&'A1 x'!A2&Sheet2!B2";
     QTest::newRow("off the sheet") << "A1" << -1 << 0 << "#REF!";
 }

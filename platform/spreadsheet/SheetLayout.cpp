@@ -1,0 +1,225 @@
+// Row heights, column widths, hidden rows and columns and frozen panes: the layout of a
+// sheet, which each edit replaces as a whole.
+#include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/Workbook.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <iterator>
+
+namespace spreadsheet {
+
+// The properties of a row that has other than the default ones.
+struct Workbook::RowLayout {
+    int index = 0;
+    double height = -1;
+    bool hidden = false;
+    bool customHeight = false;
+    bool isDefault() const { return height < 0 && !hidden && !customHeight; }
+    bool operator==(const RowLayout&) const = default;
+};
+
+struct Workbook::SheetLayout {
+    std::vector<RowLayout> rows;         // sorted by index
+    std::vector<ColumnSpan> columns;
+    int frozenRows = 0;
+    int frozenColumns = 0;
+    bool operator==(const SheetLayout&) const = default;
+};
+
+class Workbook::SetLayoutCommand final : public QUndoCommand {
+public:
+    SetLayoutCommand(Workbook& workbook, int sheet, SheetLayout layout, const QString& name)
+        : QUndoCommand(name), m_workbook(workbook), m_sheet(sheet), m_other(std::move(layout))
+    {
+    }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap()
+    {
+        SheetLayout current = m_workbook.layoutOf(m_sheet);
+        apply(m_other, current);
+        m_other = std::move(current);
+        emit m_workbook.layoutChanged(m_sheet);
+    }
+
+    void apply(const SheetLayout& layout, const SheetLayout& before)
+    {
+        Sheet& sheet = *m_workbook.m_content.sheets.at(std::size_t(m_sheet));
+        std::vector<Row>& rows = sheet.m_rows;
+        for (Row& row : rows) {
+            row.height = -1;
+            row.hidden = row.customHeight = false;
+        }
+        for (const RowLayout& properties : layout.rows) {
+            auto row = std::lower_bound(rows.begin(), rows.end(), properties.index,
+                                        [](const Row& r, int index) { return r.index < index; });
+            if (row == rows.end() || row->index != properties.index) {
+                row = rows.insert(row, Row{});
+                row->index = properties.index;
+            }
+            row->height = properties.height;
+            row->hidden = properties.hidden;
+            row->customHeight = properties.customHeight;
+        }
+        std::erase_if(rows, [](const Row& row) {
+            return row.cells.empty() && row.height < 0 && !row.hidden && !row.customHeight;
+        });
+        // Saving writes the properties of every row either layout has.
+        std::vector<int> touched = sheet.m_rowsWithEditedLayout;
+        for (const SheetLayout* each : {&layout, &before}) {
+            for (const RowLayout& properties : each->rows)
+                touched.push_back(properties.index);
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        sheet.m_rowsWithEditedLayout = std::move(touched);
+        sheet.m_columnsEdited = sheet.m_columnsEdited || layout.columns != before.columns;
+        sheet.m_frozenPanesEdited = sheet.m_frozenPanesEdited || layout.frozenRows != before.frozenRows
+                                    || layout.frozenColumns != before.frozenColumns;
+        sheet.m_columns = layout.columns;
+        sheet.m_frozenRows = layout.frozenRows;
+        sheet.m_frozenColumns = layout.frozenColumns;
+    }
+
+    Workbook& m_workbook;
+    const int m_sheet;
+    SheetLayout m_other;
+};
+
+Workbook::SheetLayout Workbook::layoutOf(int sheet) const
+{
+    const Sheet& shown = this->sheet(sheet);
+    SheetLayout layout{{}, shown.m_columns, shown.m_frozenRows, shown.m_frozenColumns};
+    for (const Row& row : shown.m_rows) {
+        const RowLayout properties{row.index, row.height, row.hidden, row.customHeight};
+        if (!properties.isDefault())
+            layout.rows.push_back(properties);
+    }
+    return layout;
+}
+
+void Workbook::setLayout(int sheet, SheetLayout layout, const QString& name)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no rows or columns to change.").arg(target.name()));
+    if (!(layout == layoutOf(sheet)))
+        m_undoStack->push(new SetLayoutCommand(*this, sheet, std::move(layout), name));
+}
+
+namespace {
+
+// Rows changed at once: whole columns selected change the rows up to there.
+constexpr int kMaxRowsChanged = 65536;
+
+// Changes the properties of rows first..last in `rows` (sorted), adding the rows that
+// have none; rows left with the default ones go.
+template <typename RowLayout, typename Change>
+void ChangeRows(std::vector<RowLayout>& rows, int first, int last, const Change& change)
+{
+    if (first < 0 || last < first || last >= MaxRows)
+        throw SpreadsheetError(QObject::tr("The sheet has no rows %1 to %2.").arg(first + 1).arg(last + 1));
+    last = std::min(last, first + kMaxRowsChanged - 1);
+    std::vector<RowLayout> changed;
+    auto existing = rows.begin();
+    for (int index = first; index <= last; ++index) {
+        while (existing != rows.end() && existing->index < index)
+            changed.push_back(*existing++);
+        RowLayout row{index};
+        if (existing != rows.end() && existing->index == index)
+            row = *existing++;
+        change(row);
+        changed.push_back(row);
+    }
+    std::copy(existing, rows.end(), std::back_inserter(changed));
+    std::erase_if(changed, [](const RowLayout& row) { return row.isDefault(); });
+    rows = std::move(changed);
+}
+
+// Changes the properties of columns first..last, splitting the spans that reach beyond
+// them and filling the gaps between spans.
+template <typename Change>
+void ChangeColumns(std::vector<ColumnSpan>& columns, int first, int last, const Change& change)
+{
+    if (first < 0 || last < first || last >= MaxColumns)
+        throw SpreadsheetError(QObject::tr("The sheet has no columns %1 to %2.").arg(first + 1).arg(last + 1));
+    std::vector<ColumnSpan> changed;
+    int next = first;   // the first column of the range not yet changed
+    const auto changedSpan = [&](ColumnSpan span, int from, int to) {
+        span.first = from;
+        span.last = to;
+        change(span);
+        changed.push_back(span);
+    };
+    for (const ColumnSpan& span : columns) {
+        if (span.last < first || span.first > last) {
+            if (span.first > last && next <= last) {
+                changedSpan(ColumnSpan{}, next, last);
+                next = last + 1;
+            }
+            changed.push_back(span);
+            continue;
+        }
+        if (span.first < first)
+            changed.push_back(ColumnSpan{span.first, first - 1, span.width, span.hidden, span.format});
+        if (next < span.first)
+            changedSpan(ColumnSpan{}, next, span.first - 1);
+        changedSpan(span, std::max(span.first, first), std::min(span.last, last));
+        next = std::min(span.last, last) + 1;
+        if (span.last > last)
+            changed.push_back(ColumnSpan{last + 1, span.last, span.width, span.hidden, span.format});
+    }
+    if (next <= last)
+        changedSpan(ColumnSpan{}, next, last);
+    std::erase_if(changed, [](const ColumnSpan& span) { return span.width < 0 && !span.hidden && span.format == 0; });
+    columns = std::move(changed);
+}
+
+} // namespace
+
+void Workbook::setRowHeights(int sheet, int first, int last, double points)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeRows(layout.rows, first, last, [&](RowLayout& row) {
+        row.height = points < 0 ? -1 : std::clamp(points, 0.0, 409.0);
+        row.customHeight = points >= 0;
+    });
+    setLayout(sheet, std::move(layout), tr("Row Height"));
+}
+
+void Workbook::setRowsHidden(int sheet, int first, int last, bool hidden)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeRows(layout.rows, first, last, [&](RowLayout& row) { row.hidden = hidden; });
+    setLayout(sheet, std::move(layout), hidden ? tr("Hide Rows") : tr("Unhide Rows"));
+}
+
+void Workbook::setColumnWidths(int sheet, int first, int last, double characters)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeColumns(layout.columns, first, last,
+                  [&](ColumnSpan& span) { span.width = characters < 0 ? -1 : std::clamp(characters, 0.0, 255.0); });
+    setLayout(sheet, std::move(layout), tr("Column Width"));
+}
+
+void Workbook::setColumnsHidden(int sheet, int first, int last, bool hidden)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeColumns(layout.columns, first, last, [&](ColumnSpan& span) { span.hidden = hidden; });
+    setLayout(sheet, std::move(layout), hidden ? tr("Hide Columns") : tr("Unhide Columns"));
+}
+
+void Workbook::freezePanes(int sheet, int rows, int columns)
+{
+    SheetLayout layout = layoutOf(sheet);
+    layout.frozenRows = std::clamp(rows, 0, MaxRows - 1);
+    layout.frozenColumns = std::clamp(columns, 0, MaxColumns - 1);
+    setLayout(sheet, std::move(layout), rows > 0 || columns > 0 ? tr("Freeze Panes") : tr("Unfreeze Panes"));
+}
+
+} // namespace spreadsheet
