@@ -7,6 +7,7 @@
 #include "resources/SettingsDefaults.h"
 #include "resources/SiteConfig.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAbstractButton;
 class QLabel;
@@ -145,6 +147,10 @@ private:
     void HandOverSpreadsheet(const QString& path);
     void PageControl_MainChange(QWidget* sender);
     bool MayLeaveSpreadsheet();
+    // Saves the page's workbook over its file, unless the file changed since the page
+    // loaded or saved it (the spreadsheet window saved it, say) and the user keeps it;
+    // whether it was saved.
+    bool SaveSpreadsheetPage();
     void ToolButton_BackExcelClick(QWidget* sender);
     void ToolButton_SaveExcelClick(QWidget* sender);
     void dxSpreadSheet_ExcelEdited(QWidget* sender);
@@ -255,4 +261,7 @@ private:
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
     QHash<QObject*, EventHandlers> m_eventHandlers;
+    // The spreadsheet page's file as the page last loaded or saved it: when it was
+    // modified, and its size.
+    std::pair<QDateTime, qint64> m_spreadsheetFileStamp;
 };

@@ -9,6 +9,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -64,6 +65,18 @@ void TMainFrm::ToolButton_OpenAsPDFClick(QWidget*)
     m_seams.shell.open(CurrentPdfFile);
 }
 
+namespace {
+
+// When a file was last modified, and its size: what tells that another program (or the
+// spreadsheet window) saved over it.
+std::pair<QDateTime, qint64> FileStamp(const QString& path)
+{
+    const QFileInfo file(path);
+    return {file.lastModified(), file.size()};
+}
+
+} // namespace
+
 // A workbook that cannot be loaded leaves the page and the current file as they were.
 void TMainFrm::HandOverSpreadsheet(const QString& path)
 {
@@ -71,6 +84,7 @@ void TMainFrm::HandOverSpreadsheet(const QString& path)
     auto* sheet = m_ui.dxSpreadSheet_Excel;
     sheet->loadFromFile(path);
     CurrentExcelFile = path;
+    m_spreadsheetFileStamp = FileStamp(path);
     sheet->setSheetTabsVisible(false);
     m_ui.Label_ExcelName->setText(BaseName(path));
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
@@ -90,8 +104,10 @@ void TMainFrm::PageControl_MainChange(QWidget*)
             m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
             return;
         }
-        if (answer == MessageButton::Yes)
-            m_ui.dxSpreadSheet_Excel->saveToFile(CurrentExcelFile);
+        if (answer == MessageButton::Yes && !SaveSpreadsheetPage()) {
+            m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
+            return;
+        }
     }
     CurrentExcelFile.clear();
     SpreadsheetModified = false;
@@ -112,7 +128,22 @@ void TMainFrm::ToolButton_BackExcelClick(QWidget*)
 
 void TMainFrm::ToolButton_SaveExcelClick(QWidget*)
 {
+    SaveSpreadsheetPage();
+}
+
+bool TMainFrm::SaveSpreadsheetPage()
+{
+    if (FileStamp(CurrentExcelFile) != m_spreadsheetFileStamp
+        && m_seams.messageBoxes.show(this, QStringLiteral("Confirm"),
+                                     QStringLiteral("'%1' has changed since it was opened here. Overwrite it with "
+                                                    "the workbook shown here?")
+                                         .arg(LastPathComponent(CurrentExcelFile)),
+                                     MessageIcon::Warning, {MessageButton::Yes, MessageButton::No})
+               != MessageButton::Yes)
+        return false;
     m_ui.dxSpreadSheet_Excel->saveToFile(CurrentExcelFile);
+    m_spreadsheetFileStamp = FileStamp(CurrentExcelFile);
+    return true;
 }
 
 void TMainFrm::dxSpreadSheet_ExcelEdited(QWidget*)

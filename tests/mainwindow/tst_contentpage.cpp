@@ -341,6 +341,57 @@ private slots:
         QVERIFY(CurrentExcelFile.isEmpty());
     }
 
+    // Kept edits on the page (Cancel) while the spreadsheet window saves over the file:
+    // the page's Save then asks before it overwrites the window's save.
+    void aWorkbookSavedInTheWindowIsNotOverwrittenUnasked()
+    {
+        std::unique_ptr<TMainFrm> window;
+        OpenDataWorkbook(window);
+        auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
+        const QString path = root() + "Bots/Sheets/Data.xlsx";
+        EditFirstCell(sheet, "5");
+        m_test->boxes.answers.enqueue(MessageButton::Cancel);
+        QTimer saver;
+        connect(&saver, &QTimer::timeout, [&] {
+            if (auto* excel = qobject_cast<TExcelFrm*>(QApplication::activeModalWidget())) {
+                excel->sheet()->workbook().setCellInput(0, 0, 0, QStringLiteral("42"));
+                excel->sheet()->saveToFile(path);
+                excel->close();
+            }
+        });
+        saver.start(10);
+        QTest::mouseDClick(window->findChild<QWidget*>("Label_ExcelForm"), Qt::LeftButton);
+        saver.stop();
+        QCOMPARE(CurrentExcelFile, path);
+        QVERIFY(SpreadsheetModified);
+
+        const auto stored = [&] {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(path);
+            return workbook.cellInput(0, 0, 0);
+        };
+        m_test->boxes.shown.clear();
+        m_test->boxes.answers.enqueue(MessageButton::No);
+        Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
+        QCOMPARE(m_test->boxes.shown.size(), 1);
+        QCOMPARE(m_test->boxes.shown[0].text, QStringLiteral("'Data.xlsx' has changed since it was opened here. "
+                                                             "Overwrite it with the workbook shown here?"));
+        QCOMPARE(stored(), QStringLiteral("42"));
+        // Leaving with Yes to saving asks again; No to overwriting keeps the page.
+        m_test->boxes.answers.enqueue(MessageButton::Yes);
+        m_test->boxes.answers.enqueue(MessageButton::No);
+        Click(window->findChild<QWidget*>("ToolButton_BackExcel"));
+        QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Excelz"));
+        QCOMPARE(stored(), QStringLiteral("42"));
+        // Overwriting it on purpose; the next save asks no more.
+        m_test->boxes.answers.enqueue(MessageButton::Yes);
+        Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
+        QCOMPARE(stored(), QStringLiteral("5"));
+        m_test->boxes.shown.clear();
+        Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
+        QVERIFY(m_test->boxes.shown.isEmpty());
+    }
+
     // A formula that reads its own value shows 0, and both windows that show workbooks
     // warn of it once the edit has returned.
     void aCircularReferenceIsWarnedOf()
