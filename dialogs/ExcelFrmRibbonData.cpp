@@ -1,6 +1,7 @@
 #include "dialogs/ExcelFrmRibbonTabs.h"
 
 #include "dialogs/ExcelFrmU.h"
+#include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 
 using enum RibbonKind;
@@ -13,16 +14,29 @@ QList<RibbonItem> DataTabItems(TExcelFrm& window)
     const auto sort = [&window](SortOrder order) {
         return [&window, order] { window.Guarded([&] { window.sheet()->sortSelection(order); }); };
     };
+    // Groups (or ungroups) the selection's rows or columns one level.
+    const auto group = [&window](bool rows, bool grouped) {
+        return [&window, rows, grouped] {
+            spreadsheet::SpreadSheet& sheet = *window.sheet();
+            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
+            if (range.isEmpty())
+                return;
+            if (rows)
+                sheet.workbook().groupRows(sheet.currentSheet(), range.firstRow, range.lastRow, grouped);
+            else
+                sheet.workbook().groupColumns(sheet.currentSheet(), range.firstColumn, range.lastColumn, grouped);
+        };
+    };
     return {
         {.tab = "Data", .group = "Sort Filter", .name = "SortAscending", .caption = "Sort A to Z", .icon = "actions/view-sort-ascending",
          .run = sort(SortOrder::Ascending)},
         {.tab = "Data", .group = "Sort Filter", .name = "SortDescending", .caption = "Sort Z to A", .icon = "actions/view-sort-descending",
          .run = sort(SortOrder::Descending)},
-        {.tab = "Data", .group = "Grouping", .name = "Group", .caption = "Group", .icon = "actions/view-group", .kind = Menu, .large = true, .enabled = Unbuilt},
-        {.tab = "Data", .group = "Grouping", .name = "GroupColumns", .caption = "Group Columns", .menu = "Group"},
-        {.tab = "Data", .group = "Grouping", .name = "GroupRows", .caption = "Group Rows", .menu = "Group"},
-        {.tab = "Data", .group = "Grouping", .name = "Ungroup", .caption = "Ungroup", .icon = "actions/format-remove-node", .kind = Menu, .large = true, .enabled = Unbuilt},
-        {.tab = "Data", .group = "Grouping", .name = "UngroupColumns", .caption = "Ungroup Columns", .menu = "Ungroup"},
-        {.tab = "Data", .group = "Grouping", .name = "UngroupRows", .caption = "Ungroup Rows", .menu = "Ungroup"},
+        {.tab = "Data", .group = "Grouping", .name = "Group", .caption = "Group", .icon = "actions/view-group", .kind = Menu, .large = true},
+        {.tab = "Data", .group = "Grouping", .name = "GroupColumns", .caption = "Group Columns", .menu = "Group", .run = group(false, true)},
+        {.tab = "Data", .group = "Grouping", .name = "GroupRows", .caption = "Group Rows", .menu = "Group", .run = group(true, true)},
+        {.tab = "Data", .group = "Grouping", .name = "Ungroup", .caption = "Ungroup", .icon = "actions/format-remove-node", .kind = Menu, .large = true},
+        {.tab = "Data", .group = "Grouping", .name = "UngroupColumns", .caption = "Ungroup Columns", .menu = "Ungroup", .run = group(false, false)},
+        {.tab = "Data", .group = "Grouping", .name = "UngroupRows", .caption = "Ungroup Rows", .menu = "Ungroup", .run = group(true, false)},
     };
 }

@@ -114,6 +114,31 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
                 sheet.workbook().setColumnsHidden(sheet.currentSheet(), range.firstColumn, range.lastColumn, hidden);
         };
     };
+    // Shows the hidden sheet the user picks.
+    const auto unhideSheet = [&window, &sheet] {
+        spreadsheet::Workbook& workbook = sheet.workbook();
+        QStringList names;
+        std::vector<int> hidden;
+        for (int index = 0; index < workbook.sheetCount(); ++index) {
+            if (workbook.sheet(index).state() == spreadsheet::SheetState::Hidden) {
+                names << workbook.sheet(index).name();
+                hidden.push_back(index);
+            }
+        }
+        const std::optional<int> chosen = window.askForHiddenSheet(names);
+        if (chosen && *chosen >= 0 && *chosen < int(hidden.size())) {
+            workbook.setSheetHidden(hidden[std::size_t(*chosen)], false);
+            sheet.showSheet(hidden[std::size_t(*chosen)]);
+        }
+    };
+    const auto anySheetHidden = [&sheet] {
+        const spreadsheet::Workbook& workbook = sheet.workbook();
+        for (int index = 0; index < workbook.sheetCount(); ++index) {
+            if (workbook.sheet(index).state() == spreadsheet::SheetState::Hidden)
+                return true;
+        }
+        return false;
+    };
     const auto clearFormats = [&sheet, formatCommand] {
         formatCommand("Clear Formats", [defaults = sheet.workbook().defaultFormat()](FormatParts& parts) { parts = defaults; });
     };
@@ -233,13 +258,15 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
          .run = rowsOrColumns(true, +1)},
         {.tab = "Home", .group = "Cells", .name = "InsertColumns", .caption = "Insert Sheet Columns", .icon = "actions/edit-table-insert-column-left", .menu = "Insert",
          .run = rowsOrColumns(false, +1)},
-        {.tab = "Home", .group = "Cells", .name = "InsertSheet", .caption = "Insert Sheet", .icon = "actions/tab-new", .menu = "Insert", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "InsertSheet", .caption = "Insert Sheet", .icon = "actions/tab-new", .menu = "Insert",
+         .run = [&sheet] { sheet.showSheet(sheet.workbook().insertSheet(sheet.currentSheet())); }},
         {.tab = "Home", .group = "Cells", .name = "Delete", .caption = "Delete", .icon = "actions/edit-table-delete-row", .kind = Menu},
         {.tab = "Home", .group = "Cells", .name = "DeleteRows", .caption = "Delete Sheet Rows", .icon = "actions/edit-table-delete-row", .menu = "Delete",
          .run = rowsOrColumns(true, -1)},
         {.tab = "Home", .group = "Cells", .name = "DeleteColumns", .caption = "Delete Sheet Columns", .icon = "actions/edit-table-delete-column", .menu = "Delete",
          .run = rowsOrColumns(false, -1)},
-        {.tab = "Home", .group = "Cells", .name = "DeleteSheet", .caption = "Delete Sheet", .icon = "actions/tab-close", .menu = "Delete", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "DeleteSheet", .caption = "Delete Sheet", .icon = "actions/tab-close", .menu = "Delete",
+         .run = [&sheet] { sheet.workbook().deleteSheet(sheet.currentSheet()); }},
         {.tab = "Home", .group = "Cells", .name = "Format", .caption = "Format", .icon = "actions/configure", .kind = Menu},
         {.tab = "Home", .group = "Cells", .name = "AutoFitRowHeight", .caption = "AutoFit Row Height", .icon = "actions/zoom-fit-height", .menu = "Format",
          .run = [grid] { const auto range = grid()->selectedRange(); grid()->fitToContent(false, range.firstRow, range.lastRow); }},
@@ -248,10 +275,12 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
         {.tab = "Home", .group = "Cells", .name = "HideUnhide", .caption = "Hide && Unhide", .icon = "actions/layer-visible-off", .kind = Menu, .menu = "Format"},
         {.tab = "Home", .group = "Cells", .name = "HideRows", .caption = "Hide Rows", .menu = "HideUnhide", .run = hide(true, true)},
         {.tab = "Home", .group = "Cells", .name = "HideColumns", .caption = "Hide Columns", .menu = "HideUnhide", .run = hide(false, true)},
-        {.tab = "Home", .group = "Cells", .name = "HideSheet", .caption = "Hide Sheet", .menu = "HideUnhide", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "HideSheet", .caption = "Hide Sheet", .menu = "HideUnhide",
+         .run = [&sheet] { sheet.workbook().setSheetHidden(sheet.currentSheet(), true); }},
         {.tab = "Home", .group = "Cells", .name = "UnhideRows", .caption = "Unhide Rows", .menu = "HideUnhide", .run = hide(true, false)},
         {.tab = "Home", .group = "Cells", .name = "UnhideColumns", .caption = "Unhide Columns", .menu = "HideUnhide", .run = hide(false, false)},
-        {.tab = "Home", .group = "Cells", .name = "UnhideSheet", .caption = "Unhide Sheet...", .menu = "HideUnhide", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Cells", .name = "UnhideSheet", .caption = "Unhide Sheet...", .menu = "HideUnhide",
+         .run = unhideSheet, .enabled = anySheetHidden},
 
         {.tab = "Home", .group = "Editing", .name = "Clear", .caption = "Clear", .icon = "actions/edit-clear", .kind = Menu},
         {.tab = "Home", .group = "Editing", .name = "ClearAll", .caption = "Clear All", .menu = "Clear",

@@ -6,6 +6,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/MessageBoxes.h"
 #include "dialogs/HyperlinkFrmU.h"
+#include "dialogs/NameFrmU.h"
 #include "platform/spreadsheet/FormulaBar.h"
 #include "platform/spreadsheet/SheetMarkup.h"
 #include "platform/spreadsheet/SheetOverlay.h"
@@ -69,6 +70,11 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
         return QFileDialog::getOpenFileName(this, QStringLiteral("Insert Picture"), WorkbookFolder(),
                                             QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)"));
     };
+    askForHiddenSheet = [this](const QStringList& names) -> std::optional<int> {
+        bool ok = false;
+        const QString name = QInputDialog::getItem(this, QStringLiteral("Unhide"), QStringLiteral("Unhide sheet:"), names, 0, false, &ok);
+        return ok ? std::optional(int(names.indexOf(name))) : std::nullopt;
+    };
     openUrl = [](const QUrl& address) { QDesktopServices::openUrl(address); };
     askForPrinter = [this](QPrinter& printer) { return QPrintDialog(&printer, this).exec() == QDialog::Accepted; };
     showPrintPreview = [this](QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
@@ -77,6 +83,11 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
         preview.exec();
     };
     askForPageSetup = [this](spreadsheet::PageSetup& setup) { return TPageSetupFrm::Ask(setup, this); };
+    askForDefinedName = [this](const spreadsheet::DefinedName& start) {
+        return TDefineNameFrm::Ask(m_sheet->workbook(), start, this);
+    };
+    manageNames = [this] { TNameManagerFrm(*this).exec(); };
+    askForNameLabels = [this] { return AskForNameLabels(this); };
 
     // A command that fails tells why; the window stays open.
     QList<RibbonItem> items = ExcelFrmRibbonItems(*this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/spreadsheet/DefinedNames.h"
+#include "platform/spreadsheet/FunctionLibrary.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <QColor>
@@ -73,6 +75,9 @@ public:
     // Asks for a picture file; empty when the user cancels. A file dialog unless a test
     // sets another.
     std::function<QString()> askForPicture;
+    // Asks which of the hidden sheets `names` to show; its index in `names`, none when the
+    // user cancels. A list dialog unless a test sets another.
+    std::function<std::optional<int>(const QStringList& names)> askForHiddenSheet;
     // Opens an address a link points outside the workbook. QDesktopServices unless a test
     // sets another.
     std::function<void(const QUrl& address)> openUrl;
@@ -111,6 +116,29 @@ public:
     // Asks for a page setup, starting from `setup`; false when the user cancels. The page
     // setup dialog (TPageSetupFrm) unless a test sets another.
     std::function<bool(spreadsheet::PageSetup& setup)> askForPageSetup;
+
+    // The Formulas tab (ExcelFrmFormulas.cpp). AutoSum writes its formulas where
+    // AutoSumFormulas puts them, as one undoable step, or opens the current cell's editor
+    // on the function when there is nothing to add up next to it.
+    void AutoSum(spreadsheet::AutoSumFunction function);
+    // Types `text` ("SUM(", a name) into the current cell's formula: at the caret of its
+    // editor when that is open on a formula, else into a new formula in the editor.
+    void InsertIntoFormula(const QString& text);
+    // Defines a name asked for, referring to the selection to start with; edits a name as
+    // asked for; names the selection's cells by its labels.
+    void DefineNewName();
+    void EditName(const spreadsheet::DefinedName& name);
+    void CreateNamesFromSelection();
+
+    // Asks for a defined name, starting from `start` (empty name: a new one); none when
+    // the user cancels. TDefineNameFrm unless a test sets another.
+    std::function<std::optional<spreadsheet::DefinedName>(const spreadsheet::DefinedName& start)> askForDefinedName;
+    // Shows the workbook's names to add, edit and delete them. TNameManagerFrm unless a
+    // test sets another.
+    std::function<void()> manageNames;
+    // Asks which edges of the selection hold the labels of its cells; none when the user
+    // cancels. A dialog of check boxes unless a test sets another.
+    std::function<std::optional<spreadsheet::NameLabels>()> askForNameLabels;
 
 protected:
     // Closing (also by Escape) goes through here.

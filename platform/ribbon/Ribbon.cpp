@@ -148,11 +148,21 @@ QMenu* Ribbon::makeMenu(const RibbonItem& item)
     menu->setObjectName(item.name + QStringLiteral("Menu"));
     if (!item.icon.isEmpty())
         menu->setIcon(RibbonIcon(item.icon));
-    for (int entry = 0; entry < item.entries.size(); ++entry) {
-        QAction* action = menu->addAction(item.entries[entry]);
-        if (item.choose)
-            connect(action, &QAction::triggered, this, [choose = item.choose, entry] { choose(entry); });
+    const auto addEntries = [menu, item, this](const QStringList& entries) {
+        for (int entry = 0; entry < entries.size(); ++entry) {
+            QAction* action = menu->addAction(entries[entry]);
+            if (item.choose)
+                connect(action, &QAction::triggered, this, [choose = item.choose, entry] { choose(entry); });
+        }
+    };
+    if (item.currentEntries) {
+        connect(menu, &QMenu::aboutToShow, this, [menu, addEntries, current = item.currentEntries] {
+            menu->clear();
+            addEntries(current());
+        });
+        return menu;
     }
+    addEntries(item.entries);
     if (!item.entries.isEmpty() && item.kind == RibbonKind::Gallery)
         menu->addSeparator(); // before the gallery's "more" entries
     return menu;

@@ -44,6 +44,7 @@ struct RibbonItem {
     std::function<bool()> enabled;          // none: always enabled
     std::function<bool()> checked;          // Toggle only
     QStringList entries;                    // Gallery, FontSize
+    std::function<QStringList()> currentEntries;  // Gallery: entries read again each time it opens
     std::function<void(int entry)> choose;  // Gallery
     std::function<void(const QString& text)> chooseText;  // FontName, FontSize
 };

@@ -824,6 +824,12 @@ QString Calculator::Engine::cellName(const ixion::abs_address_t& at) const
     return QString::fromStdString(m_resolver->get_name(ixion::address_t(at.sheet, 0, 0, true, false, false), at, true));
 }
 
+bool Calculator::Evaluates(const QString& name)
+{
+    const Function function = ixion::get_formula_function_opcode(name.toUpper().toStdString());
+    return std::find(Implemented.begin(), Implemented.end(), function) != Implemented.end();
+}
+
 Calculator::Calculator(Workbook* workbook)
     : QObject(workbook), m_workbook(*workbook)
 {

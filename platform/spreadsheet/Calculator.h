@@ -72,6 +72,9 @@ public:
     explicit Calculator(Workbook* workbook);
     ~Calculator() override;
 
+    // Whether it evaluates calls of the function `name` ("SUM", any case).
+    static bool Evaluates(const QString& name);
+
 signals:
     // The edit that has just ended made or kept formulas reading their own values.
     // `cell` names one of them as a formula would, e.g. "Sheet1!A1" or

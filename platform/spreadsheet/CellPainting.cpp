@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/CellPainting.h"
 
+#include "platform/spreadsheet/ConditionalPainting.h"
+
 #include <QPainter>
 
 namespace spreadsheet {
@@ -117,25 +119,39 @@ void PaintCell(QPainter& painter, const Workbook& workbook, int sheet, int row, 
 {
     const CellFormat& format = workbook.cellFormat(sheet, row, column);
     const Fill& fill = At(workbook.fills(), std::size_t(format.fill));
-    if (fill.pattern != u"none") {
+    // Conditional formats paint over the cell's own look: a highlight's fill, else a
+    // colour scale's.
+    const ConditionalLook look = EvaluateConditionalFormats(workbook, sheet, row, column);
+    const QColor conditionalFill = look.format && look.format->fill.isValid() ? look.format->fill : look.scaleColor;
+    if (conditionalFill.isValid()) {
+        painter.fillRect(rect, conditionalFill);
+    } else if (fill.pattern != u"none") {
         if (fill.pattern != u"solid" && fill.background.isValid())
             painter.fillRect(rect, fill.background);
         painter.fillRect(rect, FillBrush(fill));
     }
+    const int iconWidth = PaintConditionalMarks(painter, rect, look);
 
-    if (const Cell* cell = workbook.sheet(sheet).cell(row, column); cell && cell->type != CellType::Empty) {
-        const Font& fontProperties = At(workbook.fonts(), std::size_t(format.font));
-        painter.setFont(font);
+    if (const Cell* cell = workbook.sheet(sheet).cell(row, column); cell && cell->type != CellType::Empty && look.showValue) {
+        Font fontProperties = At(workbook.fonts(), std::size_t(format.font));
+        QFont shownFont = font;
+        if (look.format) {
+            if (look.format->fontColor.isValid())
+                fontProperties.color = look.format->fontColor;
+            shownFont.setBold(shownFont.bold() || look.format->bold);
+            shownFont.setItalic(shownFont.italic() || look.format->italic);
+        }
+        painter.setFont(shownFont);
         painter.setPen(fontProperties.color.isValid() ? fontProperties.color : automaticColor);
         if (workbook.sheet(sheet).hyperlinkAt(row, column)) {
-            QFont underlined = font;
+            QFont underlined = shownFont;
             underlined.setUnderline(true);
             painter.setFont(underlined);
             if (!fontProperties.color.isValid())
                 painter.setPen(LinkColor);
         }
         const int indent = format.alignment.indent * 3 * digitWidth;
-        const QRect textRect = rect.adjusted(2 + (format.alignment.horizontal == Alignment::Horizontal::Right ? 0 : indent),
+        const QRect textRect = rect.adjusted(2 + iconWidth + (format.alignment.horizontal == Alignment::Horizontal::Right ? 0 : indent),
                                              1, -2 - (format.alignment.horizontal == Alignment::Horizontal::Right ? indent : 0), -1);
         int flags = int(TextAlignment(format.alignment, cell->type));
         flags |= format.alignment.wrapText ? Qt::TextWordWrap : Qt::TextSingleLine;

@@ -168,8 +168,12 @@ QString RewriteFormulaReferences(const QString& formula, const std::function<boo
             i = end;
             continue;
         }
-        out += QStringView(formula).mid(i, referenceAt - i);
-        if (!rewrite(reference))
+        const bool kept = rewrite(reference);
+        if (reference.sheetDeleted)
+            out += QStringLiteral("#REF!");
+        else
+            out += QStringView(formula).mid(i, referenceAt - i);
+        if (!kept)
             out += QStringLiteral("#REF!");
         else if (reference.isRange)
             out += WriteEnd(reference.first) + u':' + WriteEnd(reference.last);

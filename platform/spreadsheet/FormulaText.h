@@ -24,6 +24,8 @@ struct FormulaReference {
     ReferenceEnd first;
     ReferenceEnd last;         // the same as first for a single cell
     bool isRange = false;
+    // Set by a rewrite when the sheet it names is deleted: it is written "#REF!A1".
+    bool sheetDeleted = false;
     bool wholeColumns() const { return first.row < 0 && first.column >= 0; }
     bool wholeRows() const { return first.column < 0 && first.row >= 0; }
 };

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/PageLayout.h"
 
+#include "platform/spreadsheet/DefinedNames.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/SheetModel.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
@@ -66,15 +67,6 @@ void ForEachReference(const QString& formula, const std::function<void(const For
 const DefinedName* PrintName(const Workbook& workbook, const QString& name, int sheet)
 {
     return workbook.sheet(sheet).isWorksheet() ? workbook.definedName(name, sheet) : nullptr;
-}
-
-// "Sheet1", "'My sheet'", "'It''s'": quoted unless it is a plain word that is not a cell.
-QString QuotedSheetName(const QString& name)
-{
-    int row, column;
-    const bool plain = !name.isEmpty() && !name[0].isDigit() && !ParseCellReference(name, row, column)
-                       && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.'; });
-    return plain ? name : u'\'' + QString(name).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 QString RowsReference(int first, int last)

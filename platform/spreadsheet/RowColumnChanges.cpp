@@ -53,6 +53,10 @@ void Sheet::moveContent(const RowColumnChange& change)
     });
     m_mergesEdited = true;
     MoveOrDrop(m_hyperlinks, [&](Hyperlink& link) { return MoveRange(link.range, change); });
+    for (ConditionalFormat& format : m_conditionalFormats)
+        MoveOrDrop(format.ranges, [&](CellRange& range) { return MoveRange(range, change); });
+    MoveOrDrop(m_conditionalFormats, [](const ConditionalFormat& format) { return !format.ranges.empty(); });
+    m_markupEdits.conditionalFormats = m_markupEdits.conditionalFormats || !m_conditionalFormats.empty();
     MoveOrDrop(m_comments, [&](Comment& comment) { return MoveIndex(ChangedIndex(change, comment.row, comment.column), change); });
     // A picture whose cell was deleted stays, at the first cell after the deleted ones.
     for (Picture& picture : m_pictures) {
@@ -76,9 +80,9 @@ void Sheet::moveContent(const RowColumnChange& change)
     m_rowColumnChanges.push_back(change);
 }
 
-// A step that inserts or deletes rows or columns: it replaces every sheet (formulas on
-// other sheets may change too), the defined names and the stale results' marks by the
-// moved ones; undo and redo swap them back and forth.
+// A step that inserts or deletes rows or columns, or sheets: it replaces every sheet
+// (formulas on other sheets may change too), the defined names and the stale results'
+// marks by the changed ones; undo and redo swap them back and forth.
 class Workbook::ReplaceSheetsCommand final : public QUndoCommand {
 public:
     ReplaceSheetsCommand(Workbook& workbook, const QString& name, std::vector<std::unique_ptr<Sheet>> sheets,
@@ -94,6 +98,13 @@ private:
     void swap()
     {
         Content& content = m_workbook.m_content;
+        const auto listed = [](const std::vector<std::unique_ptr<Sheet>>& sheets) {
+            std::vector<std::pair<QString, SheetState>> list;
+            for (const auto& sheet : sheets)
+                list.emplace_back(sheet->m_partName, sheet->m_state);
+            return list;
+        };
+        content.sheetsEdited = content.sheetsEdited || listed(content.sheets) != listed(m_sheets);
         std::swap(content.sheets, m_sheets);
         if (content.definedNames != m_names) {
             std::swap(content.definedNames, m_names);
@@ -180,6 +191,12 @@ void Workbook::insertOrDelete(int sheetIndex, const RowColumnChange& change)
 
     const QString name = change.count > 0 ? (change.rows ? tr("Insert Rows") : tr("Insert Columns"))
                                           : (change.rows ? tr("Delete Rows") : tr("Delete Columns"));
+    replaceSheets(name, std::move(sheets), std::move(names), std::move(staleResults));
+}
+
+void Workbook::replaceSheets(const QString& name, std::vector<std::unique_ptr<Sheet>> sheets,
+                             std::vector<DefinedName> names, std::shared_ptr<StaleResults> staleResults)
+{
     m_undoStack->push(new ReplaceSheetsCommand(*this, name, std::move(sheets), std::move(names), std::move(staleResults)));
 }
 

@@ -320,7 +320,10 @@ void SheetGrid::setWorkbook(Workbook* workbook)
     if (m_model.workbook())
         m_model.workbook()->disconnect(this);
     m_model.setWorkbook(workbook);
-    connect(workbook, &Workbook::markupChanged, this, [this] { m_overlay->markupChanged(); });
+    connect(workbook, &Workbook::markupChanged, this, [this] {
+        m_overlay->markupChanged();
+        viewport()->update();   // conditional formats change how cells look
+    });
     // Rows and columns inserted or deleted, sizes and hidden ones reset the model; the
     // selection stays where it was.
     connect(workbook, &Workbook::structureChanged, this, &SheetGrid::restoreSelection);

@@ -1,5 +1,5 @@
-// Row heights, column widths, hidden rows and columns and frozen panes: the layout of a
-// sheet, which each edit replaces as a whole.
+// Row heights, column widths, hidden rows and columns, outline groups and frozen panes:
+// the layout of a sheet, which each edit replaces as a whole.
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 
@@ -17,7 +17,13 @@ struct Workbook::RowLayout {
     double height = -1;
     bool hidden = false;
     bool customHeight = false;
-    bool isDefault() const { return height < 0 && !hidden && !customHeight; }
+    int outlineLevel = 0;
+    bool collapsed = false;
+    bool isDefault() const { return height < 0 && !hidden && !customHeight && outlineLevel == 0 && !collapsed; }
+    static RowLayout of(const Row& row)
+    {
+        return {row.index, row.height, row.hidden, row.customHeight, row.outlineLevel, row.collapsed};
+    }
     bool operator==(const RowLayout&) const = default;
 };
 
@@ -53,7 +59,8 @@ private:
         std::vector<Row>& rows = sheet.m_rows;
         for (Row& row : rows) {
             row.height = -1;
-            row.hidden = row.customHeight = false;
+            row.hidden = row.customHeight = row.collapsed = false;
+            row.outlineLevel = 0;
         }
         for (const RowLayout& properties : layout.rows) {
             auto row = std::lower_bound(rows.begin(), rows.end(), properties.index,
@@ -65,9 +72,11 @@ private:
             row->height = properties.height;
             row->hidden = properties.hidden;
             row->customHeight = properties.customHeight;
+            row->outlineLevel = properties.outlineLevel;
+            row->collapsed = properties.collapsed;
         }
         std::erase_if(rows, [](const Row& row) {
-            return row.cells.empty() && row.height < 0 && !row.hidden && !row.customHeight;
+            return row.cells.empty() && RowLayout::of(row).isDefault();
         });
         // Saving writes the properties of every row either layout has.
         std::vector<int> touched = sheet.m_rowsWithEditedLayout;
@@ -96,7 +105,7 @@ Workbook::SheetLayout Workbook::layoutOf(int sheet) const
     const Sheet& shown = this->sheet(sheet);
     SheetLayout layout{{}, shown.m_columns, shown.m_frozenRows, shown.m_frozenColumns};
     for (const Row& row : shown.m_rows) {
-        const RowLayout properties{row.index, row.height, row.hidden, row.customHeight};
+        const RowLayout properties = RowLayout::of(row);
         if (!properties.isDefault())
             layout.rows.push_back(properties);
     }
@@ -165,19 +174,39 @@ void ChangeColumns(std::vector<ColumnSpan>& columns, int first, int last, const 
             changed.push_back(span);
             continue;
         }
+        const auto part = [&span](int from, int to) {
+            ColumnSpan kept = span;
+            kept.first = from;
+            kept.last = to;
+            return kept;
+        };
         if (span.first < first)
-            changed.push_back(ColumnSpan{span.first, first - 1, span.width, span.hidden, span.format});
+            changed.push_back(part(span.first, first - 1));
         if (next < span.first)
             changedSpan(ColumnSpan{}, next, span.first - 1);
         changedSpan(span, std::max(span.first, first), std::min(span.last, last));
         next = std::min(span.last, last) + 1;
         if (span.last > last)
-            changed.push_back(ColumnSpan{last + 1, span.last, span.width, span.hidden, span.format});
+            changed.push_back(part(last + 1, span.last));
     }
     if (next <= last)
         changedSpan(ColumnSpan{}, next, last);
-    std::erase_if(changed, [](const ColumnSpan& span) { return span.width < 0 && !span.hidden && span.format == 0; });
-    columns = std::move(changed);
+    std::erase_if(changed, [](const ColumnSpan& span) {
+        return span.width < 0 && !span.hidden && span.format == 0 && span.outlineLevel == 0 && !span.collapsed;
+    });
+    // Neighbours left alike (ungrouped back to the level of the columns beside) join.
+    columns.clear();
+    for (const ColumnSpan& span : changed) {
+        const auto alike = [&span](ColumnSpan other) {
+            other.first = span.first;
+            other.last = span.last;
+            return other == span;
+        };
+        if (!columns.empty() && columns.back().last + 1 == span.first && alike(columns.back()))
+            columns.back().last = span.last;
+        else
+            columns.push_back(span);
+    }
 }
 
 } // namespace
@@ -212,6 +241,35 @@ void Workbook::setColumnsHidden(int sheet, int first, int last, bool hidden)
     SheetLayout layout = layoutOf(sheet);
     ChangeColumns(layout.columns, first, last, [&](ColumnSpan& span) { span.hidden = hidden; });
     setLayout(sheet, std::move(layout), hidden ? tr("Hide Columns") : tr("Unhide Columns"));
+}
+
+namespace {
+
+constexpr int kMaxOutlineLevel = 7;
+
+// Raises or lowers an outline level by one; grouping beyond the deepest level is refused.
+int GroupedLevel(int level, bool group)
+{
+    if (group && level >= kMaxOutlineLevel)
+        throw SpreadsheetError(QObject::tr("Rows and columns can be grouped at most %1 levels deep.").arg(kMaxOutlineLevel));
+    return std::max(0, level + (group ? 1 : -1));
+}
+
+} // namespace
+
+void Workbook::groupRows(int sheet, int first, int last, bool group)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeRows(layout.rows, first, last, [&](RowLayout& row) { row.outlineLevel = GroupedLevel(row.outlineLevel, group); });
+    setLayout(sheet, std::move(layout), group ? tr("Group Rows") : tr("Ungroup Rows"));
+}
+
+void Workbook::groupColumns(int sheet, int first, int last, bool group)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeColumns(layout.columns, first, last,
+                  [&](ColumnSpan& span) { span.outlineLevel = GroupedLevel(span.outlineLevel, group); });
+    setLayout(sheet, std::move(layout), group ? tr("Group Columns") : tr("Ungroup Columns"));
 }
 
 void Workbook::freezePanes(int sheet, int rows, int columns)

@@ -246,6 +246,14 @@ void Workbook::pushMarkupChange(int sheet, const QString& name, Value& member, V
     }));
 }
 
+void Workbook::setConditionalFormats(int sheet, std::vector<ConditionalFormat> formats, const QString& name)
+{
+    Sheet& target = markupSheet(sheet);
+    if (std::any_of(formats.begin(), formats.end(), [](const ConditionalFormat& format) { return format.ranges.empty(); }))
+        throw SpreadsheetError(tr("A conditional format needs the cells it applies to."));
+    pushMarkupChange(sheet, name, target.m_conditionalFormats, std::move(formats), target.m_markupEdits.conditionalFormats);
+}
+
 void Workbook::setComment(int sheet, int row, int column, const QString& author, const RichText& text)
 {
     Sheet& target = Unprotected(markupSheet(sheet));

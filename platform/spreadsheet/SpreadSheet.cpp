@@ -34,6 +34,8 @@ SpreadSheet::SpreadSheet(QWidget* parent)
     connect(m_grid, &SheetGrid::cellEdited, this, &SpreadSheet::cellEdited);
     connect(calculator, &Calculator::circularReference, this, &SpreadSheet::circularReference);
     connect(m_workbook, &Workbook::workbookReset, this, &SpreadSheet::listSheets);
+    // Sheets inserted, deleted, hidden or shown (after the grid has followed them).
+    connect(m_workbook, &Workbook::structureChanged, this, &SpreadSheet::listSheets);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab >= 0)
             m_grid->showSheet(m_tabs->tabData(tab).toInt());
@@ -95,6 +97,17 @@ bool SpreadSheet::sheetTabsVisible() const
 
 void SpreadSheet::listSheets()
 {
+    // A hidden sheet is not shown: the nearest visible one after it, or else before it, is.
+    const int shown = m_grid->sheet();
+    for (int distance = 1; m_workbook->sheet(m_grid->sheet()).state() != SheetState::Visible
+                           && distance < m_workbook->sheetCount(); ++distance) {
+        for (const int other : {shown + distance, shown - distance}) {
+            if (other >= 0 && other < m_workbook->sheetCount() && m_workbook->sheet(other).state() == SheetState::Visible) {
+                m_grid->showSheet(other);
+                break;
+            }
+        }
+    }
     const QSignalBlocker blocker(m_tabs);
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);

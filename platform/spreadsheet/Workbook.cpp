@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/RegularFile.h"
+#include "platform/spreadsheet/ConditionalFormat.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Sorting.h"
@@ -330,6 +331,7 @@ Workbook::Workbook(QObject* parent)
     : QObject(parent), m_undoStack(new QUndoStack(this))
 {
     m_content = XlsxReader::read(BlankXlsx(), QStringLiteral("Sheet1"));
+    WatchConditionalStatistics(*this);
 }
 
 Workbook::~Workbook() = default;

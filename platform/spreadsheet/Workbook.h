@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -189,6 +190,8 @@ struct ColumnSpan {            // columns first..last (inclusive) sharing these 
     double width = -1;         // in characters of the default font's digit width; <0: default
     bool hidden = false;
     int format = 0;            // CellFormat index for empty cells of these columns
+    int outlineLevel = 0;      // how many groups hold them, 0-7
+    bool collapsed = false;    // their group below is collapsed
     bool operator==(const ColumnSpan&) const = default;
 };
 
@@ -289,6 +292,69 @@ struct PageSetup {
     bool operator==(const PageSetup&) const = default;
 };
 
+// ---- Conditional formats ----------------------------------------------------------
+
+// What a highlighting rule changes of a cell's look (a "dxf" of the file); an invalid
+// colour changes nothing.
+struct DifferentialFormat {
+    QColor fontColor;
+    bool bold = false;
+    bool italic = false;
+    QColor fill;
+    bool operator==(const DifferentialFormat&) const = default;
+};
+
+// A threshold of a colour scale, data bar or icon set ("cfvo"): the range's lowest or
+// highest number, a number, a percent of the way from lowest to highest, or a percentile.
+struct ScaleStop {
+    enum class Kind : std::uint8_t { Min, Max, Number, Percent, Percentile } kind = Kind::Min;
+    double value = 0;
+    QColor color;              // colour scales only
+    bool operator==(const ScaleStop&) const = default;
+};
+
+enum class ConditionalType : std::uint8_t {
+    CellValue,                 // compares the value with formulas (numbers or "text")
+    ContainsText,
+    TopBottom,                 // top or bottom `rank` items or percent
+    Average,                   // above or below the range's average
+    DataBar,
+    ColorScale,
+    IconSet,
+    Other,                     // a type the file has that is kept but not shown
+};
+
+struct ConditionalRule {
+    ConditionalType type = ConditionalType::CellValue;
+    QString fileType;          // the file's name of an Other type ("expression", ...)
+    bool stopIfTrue = false;
+    // The look of a highlighting rule, and the file's dxf index it came from (-1: new).
+    std::optional<DifferentialFormat> format;
+    int fileFormat = -1;
+    QString op;                // CellValue: "greaterThan", "lessThan", "between", "equal", ...
+    std::vector<QString> formulas;
+    QString text;              // ContainsText
+    int rank = 10;             // TopBottom
+    bool percent = false;
+    bool bottom = false;
+    bool below = false;        // Average
+    QColor barColor;           // DataBar
+    bool gradient = true;
+    std::vector<ScaleStop> stops;   // ColorScale: 2 or 3; DataBar: 2; IconSet: one per icon
+    QString iconSet;           // IconSet: the file's name ("3Arrows", "3TrafficLights1", ...)
+    bool reverseIcons = false;
+    bool showValue = true;     // DataBar, IconSet
+    bool operator==(const ConditionalRule&) const = default;
+};
+
+// A rule and the cells it applies to. A sheet lists them by priority, the first first.
+struct ConditionalFormat {
+    std::vector<CellRange> ranges;
+    ConditionalRule rule;
+    bool operator==(const ConditionalFormat&) const = default;
+};
+struct ConditionalStatistics;
+
 // The compact form in which a sheet stores a cell (24 bytes). Text and formulas are
 // indexes into the workbook's pools; use Workbook's accessors rather than these fields.
 struct Cell {
@@ -309,6 +375,8 @@ struct Row {
     double height = -1;        // in points; <0: default
     bool hidden = false;
     bool customHeight = false;
+    int outlineLevel = 0;      // how many groups hold it, 0-7
+    bool collapsed = false;    // the group below it is collapsed
     std::vector<Cell> cells;
 };
 
@@ -350,6 +418,8 @@ public:
     const Hyperlink* hyperlinkAt(int row, int column) const;
     const SheetProtection& protection() const { return m_protection; }
     const std::vector<Picture>& pictures() const { return m_pictures; }
+    // The conditional formats, by priority (see ConditionalFormat.h for what they give).
+    const std::vector<ConditionalFormat>& conditionalFormats() const { return m_conditionalFormats; }
     bool showGridLines() const { return m_showGridLines; }
     // False for chart sheets and other sheets without cells, which cannot be edited.
     bool isWorksheet() const { return m_isWorksheet; }
@@ -378,11 +448,17 @@ private:
     std::vector<Comment> m_comments;
     SheetProtection m_protection;
     std::vector<Picture> m_pictures;
+    std::vector<ConditionalFormat> m_conditionalFormats;
+    // What the rules compute over their ranges, made when first painted and dropped when
+    // the rules or their cells change.
+    friend struct ConditionalStatistics;
+    mutable std::shared_ptr<const ConditionalStatistics> m_conditionalStatistics;
     // What edits changed of the sheet's comments, links, protection and pictures, which
     // saving writes anew.
     struct MarkupEdits {
         bool comments = false, hyperlinks = false, protection = false, pictures = false;
-        bool any() const { return comments || hyperlinks || protection || pictures; }
+        bool conditionalFormats = false;
+        bool any() const { return comments || hyperlinks || protection || pictures || conditionalFormats; }
     } m_markupEdits;
     // Where the sheet is in the container ("xl/worksheets/sheet1.xml") and the cells
     // edited since it was loaded, which saving rewrites in that part.
@@ -433,6 +509,19 @@ public:
     // The sheet's index, or -1.
     int sheetIndex(const QString& name) const;
     int activeSheet() const { return m_content.activeSheet; }
+
+    // ---- Sheets (each change one undoable step; all raise a SpreadsheetError while the
+    // structure is protected, see checkStructureEditable) ----
+
+    // Inserts an empty worksheet before `before` (sheetCount(): after the last), named
+    // "SheetN" with the first N no sheet has; returns its index.
+    int insertSheet(int before);
+    // Deletes a sheet; refused for the last visible one. Formulas of other sheets and
+    // defined names that refer to it get #REF! in place of its name ("=#REF!A1"); names
+    // local to it go.
+    void deleteSheet(int sheet);
+    // Hides or shows a sheet; hiding the last visible one is refused.
+    void setSheetHidden(int sheet, bool hidden);
 
     // ---- Reading cells (all take a sheet index and 0-based row and column) ----
 
@@ -528,6 +617,10 @@ public:
     void setColumnWidths(int sheet, int first, int last, double characters);
     void setRowsHidden(int sheet, int first, int last, bool hidden);
     void setColumnsHidden(int sheet, int first, int last, bool hidden);
+    // Groups rows or columns first..last one level deeper (outline levels up to 7), or
+    // ungroups them one level. Grouping rows already 7 deep raises a SpreadsheetError.
+    void groupRows(int sheet, int first, int last, bool group);
+    void groupColumns(int sheet, int first, int last, bool group);
     // Freezes the rows above and the columns left of the cell (rows, columns); 0 and 0
     // unfreeze.
     void freezePanes(int sheet, int rows, int columns);
@@ -579,6 +672,11 @@ public:
     void setPicturePlace(int sheet, int index, const Picture& place);
     void removePicture(int sheet, int index);
 
+    // ---- Conditional formats ----
+    // Replaces a worksheet's conditional formats (by priority) as the undoable step `name`.
+    // Raises a SpreadsheetError for a sheet without cells or a format without ranges.
+    void setConditionalFormats(int sheet, std::vector<ConditionalFormat> formats, const QString& name);
+
     // ---- Defined names and page setup (each change one undoable step) ----
 
     // Adds the name, or gives the one of that name and sheet its formula and hidden flag.
@@ -617,8 +715,8 @@ signals:
     void layoutChanged(int sheet);
     void pageSetupChanged(int sheet);
     void definedNamesChanged();
-    // A sheet's comments, links, pictures or protection changed (the workbook's
-    // protection: sheet -1).
+    // A sheet's comments, links, pictures, protection or conditional formats changed (the
+    // workbook's protection: sheet -1).
     void markupChanged(int sheet);
 
 private:
@@ -635,6 +733,8 @@ private:
     class SetPageSetupCommand;
     class SetDefinedNamesCommand;
     void setMerges(int sheet, std::vector<CellRange> merges, const QString& name);
+    // Raises a SpreadsheetError when `sheet` is the only visible one (it may not go).
+    void checkOtherSheetVisible(int sheet) const;
     // The index of the pool's entry equal to `entry`, added when there is none.
     template <typename Entry>
     static int Intern(std::vector<Entry>& pool, const Entry& entry);
@@ -674,6 +774,8 @@ private:
         std::vector<Font> fonts;
         std::vector<Fill> fills;
         std::vector<Border> borders;
+        // The styles part's differential formats, which conditional formats name by index.
+        std::vector<DifferentialFormat> differentialFormats;
         // The styles part, and how many of each pool's entries it holds: saving appends
         // the entries that edits added.
         QString stylesPart;
@@ -683,6 +785,8 @@ private:
         std::vector<DefinedName> definedNames;
         // Saving writes every name from the model when one was edited.
         bool definedNamesEdited = false;
+        // Saving writes the list of sheets anew when sheets were added, deleted or hidden.
+        bool sheetsEdited = false;
         WorkbookProtection workbookProtection;
         bool workbookProtectionEdited = false;
         bool fullCalculationOnLoad = false;
@@ -699,6 +803,10 @@ private:
     void markEdited(int sheet, int row, int column);
     void restoreStaleResults(const std::shared_ptr<StaleResults>& marks);
     std::uint32_t internString(const QString& text);
+    // Pushes the step `name` that replaces the sheets, defined names and stale results'
+    // marks (ReplaceSheetsCommand).
+    void replaceSheets(const QString& name, std::vector<std::unique_ptr<Sheet>> sheets, std::vector<DefinedName> names,
+                       std::shared_ptr<StaleResults> staleResults);
 
     Content m_content;
     QUndoStack* m_undoStack;

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Reading and writing xlsx workbooks (Office Open XML spreadsheets).
 //
@@ -29,6 +32,30 @@ inline constexpr std::array<const char*, 5> kVerticalAlignments{"bottom", "cente
 
 // A minimal xlsx container with the one empty sheet "Sheet1": what a new workbook is.
 QByteArray BlankXlsx();
+// Its empty worksheet part: what a sheet added to a workbook starts from.
+QByteArray BlankWorksheet();
+
+// Reads a worksheet's <conditionalFormatting> elements as the worksheet's stream passes
+// them (XlsxConditionalFormats.cpp); highlights name the styles part's differential formats.
+class ConditionalFormatReader {
+public:
+    explicit ConditionalFormatReader(const std::vector<DifferentialFormat>& differentialFormats)
+        : m_differentialFormats(differentialFormats)
+    {
+    }
+    // An element at `depth` 1 (<conditionalFormatting>) or inside it; true when end() wants
+    // its text.
+    bool start(std::string_view name, const char** attributes, int depth);
+    void end(std::string_view name, int depth, const std::string& text);
+    // What was read, by priority.
+    std::vector<ConditionalFormat> formats() const;
+
+private:
+    const std::vector<DifferentialFormat>& m_differentialFormats;
+    std::vector<CellRange> m_ranges;
+    std::vector<std::pair<int, ConditionalFormat>> m_read;   // with the file's priority
+    std::vector<QColor> m_colors;   // of the rule's colour scale
+};
 
 class XlsxReader {
 public:
@@ -50,17 +77,23 @@ private:
     class SheetPatcher;
     // The sheet's part as its rows and columns moved since it was loaded (XlsxSheetMover.cpp).
     static QByteArray movedSheetPart(const Workbook& workbook, int sheetIndex, const ZipReader& zip);
-    // The part `xml` of `sheet` with its column widths and frozen panes written from the
-    // model (XlsxSheetLayout.cpp).
+    // The part `xml` of `sheet` with its column widths, outline levels and frozen panes
+    // written from the model (XlsxSheetLayout.cpp).
     static QByteArray patchSheetLayout(const QByteArray& xml, const Sheet& sheet);
     // Writes what edits changed of the sheets' comments, links, protection and pictures
     // and of the workbook's protection (XlsxMarkupWriter.cpp).
     static void writeMarkup(const Workbook& workbook, PackageEdit& edit);
+    // Writes the sheets' list into the workbook part: the parts of added sheets, the
+    // parts of deleted ones taken out, the states (XlsxSheetList.cpp).
+    static void writeSheetList(const Workbook& workbook, const ZipReader& zip, PackageEdit& edit);
     static QByteArray writeComments(const Sheet& sheet, int index, const QByteArray& xml, PackageEdit& edit);
     static QByteArray writeHyperlinks(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
     static QByteArray writePictures(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
     // Puts the style entries that edits added into the styles part, among `parts`.
     static void appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts);
+    // Writes the conditional formats of the sheets where edits changed them, in place of the
+    // file's, and the differential formats they add (XlsxConditionalFormats.cpp).
+    static void writeConditionalFormats(const Workbook& workbook, PackageEdit& edit);
 };
 
 } // namespace spreadsheet

@@ -307,11 +307,30 @@ private:
             if (Is(node, "xf"))
                 m_content.cellFormats.push_back(cellFormat(node));
         }
+        for (pugi::xml_node node : Child(root, "dxfs").children()) {
+            if (Is(node, "dxf"))
+                m_content.differentialFormats.push_back(differentialFormat(node));
+        }
         m_content.stylesPart = part;
         m_content.fileFonts = m_content.fonts.size();
         m_content.fileFills = m_content.fills.size();
         m_content.fileBorders = m_content.borders.size();
         m_content.fileCellFormats = m_content.cellFormats.size();
+    }
+
+    DifferentialFormat differentialFormat(const pugi::xml_node& node) const
+    {
+        DifferentialFormat format;
+        if (const pugi::xml_node font = Child(node, "font")) {
+            format.bold = Flag(font, "b");
+            format.italic = Flag(font, "i");
+            format.fontColor = color(Child(font, "color"));
+        }
+        // A solid differential fill keeps its colour as the background; a pattern as the foreground.
+        const pugi::xml_node pattern = Child(Child(node, "fill"), "patternFill");
+        const pugi::xml_node background = Child(pattern, "bgColor");
+        format.fill = color(background ? background : Child(pattern, "fgColor"));
+        return format;
     }
 
     CellFormat cellFormat(const pugi::xml_node& node) const
@@ -550,11 +569,13 @@ private:
     public:
         WorksheetReader(Parser& parser, Sheet& sheet, const std::vector<Relationship>& relationships)
             : m_parser(parser), m_sheet(sheet), m_relationships(relationships), m_inlineText(parser)
+            , m_conditionalFormats(parser.m_content.differentialFormats)
         {
         }
 
         // Rows and cells the file lists out of order are sorted once it has been read.
         bool sorted() const { return m_sorted; }
+        std::vector<ConditionalFormat> conditionalFormats() const { return m_conditionalFormats.formats(); }
 
     private:
         void startElement(std::string_view name, const char** attributes, int depth) override
@@ -567,7 +588,10 @@ private:
                             : name == "cols"       ? Section::Columns
                             : name == "mergeCells" ? Section::MergeCells
                             : name == "hyperlinks" ? Section::Hyperlinks
+                            : name == "conditionalFormatting" ? Section::ConditionalFormatting
                                                    : Section::Other;
+                if (m_section == Section::ConditionalFormatting)
+                    m_conditionalFormats.start(name, attributes, depth);
                 if (name == "sheetFormatPr")
                     readFormat(attributes);
                 else if (name == "sheetProtection")
@@ -594,11 +618,15 @@ private:
                     m_sheet.m_merges.push_back(range);
             } else if (depth == 2 && m_section == Section::Hyperlinks && name == "hyperlink") {
                 readHyperlink(attributes);
+            } else if (m_section == Section::ConditionalFormatting && m_conditionalFormats.start(name, attributes, depth)) {
+                captureText();
             }
         }
 
         void endElement(std::string_view name, int depth) override
         {
+            if (m_section == Section::ConditionalFormatting)
+                m_conditionalFormats.end(name, depth, text());
             if (depth == 1) {
                 m_section = Section::Other;
             } else if (m_section == Section::SheetData) {
@@ -624,6 +652,13 @@ private:
                 m_sheet.m_defaultRowHeight = std::clamp(ToDouble(height), 0.0, 409.0);
         }
 
+        // A row's or column's outline level, 0-7. (The sheet's deepest levels, which
+        // sheetFormatPr repeats, follow from them.)
+        static int readOutlineLevel(const char** attributes)
+        {
+            return std::clamp(ToInt(Value(attributes, "outlineLevel"), 0), 0, 7);
+        }
+
         void readPane(const char** attributes)
         {
             const char* state = Value(attributes, "state");
@@ -647,6 +682,8 @@ private:
                 span.width = std::clamp(ToDouble(width), 0.0, 255.0);
             span.hidden = ToBool(Value(attributes, "hidden"), false);
             span.format = m_parser.cellFormatIndex(Value(attributes, "style"));
+            span.outlineLevel = readOutlineLevel(attributes);
+            span.collapsed = ToBool(Value(attributes, "collapsed"), false);
             m_sheet.m_columns.push_back(span);
         }
 
@@ -682,6 +719,8 @@ private:
                 row.height = std::clamp(ToDouble(height), 0.0, 409.0);
             row.hidden = ToBool(Value(attributes, "hidden"), false);
             row.customHeight = ToBool(Value(attributes, "customHeight"), false);
+            row.outlineLevel = readOutlineLevel(attributes);
+            row.collapsed = ToBool(Value(attributes, "collapsed"), false);
             m_inRow = true;
             m_column = -1;
             m_cells.clear();
@@ -806,7 +845,7 @@ private:
         Sheet& m_sheet;
         const std::vector<Relationship>& m_relationships;
         PageSetupReader m_pageSetup{m_sheet.m_pageSetup};
-        enum class Section { Other, SheetViews, Columns, SheetData, MergeCells, Hyperlinks };
+        enum class Section { Other, SheetViews, Columns, SheetData, MergeCells, Hyperlinks, ConditionalFormatting };
         Section m_section = Section::Other;  // the child of <worksheet> being read
         bool m_inFirstView = false;
         bool m_viewRead = false;
@@ -829,6 +868,7 @@ private:
         std::optional<FormulaElement> m_formula;
         bool m_inInlineString = false;
         RichTextReader m_inlineText;
+        ConditionalFormatReader m_conditionalFormats;
         std::optional<RichText> m_inlineString;
         // Shared formulas: group id ("si") to the formula pool entry of its first cell.
         QHash<int, std::uint32_t> m_sharedFormulas;
@@ -843,6 +883,7 @@ private:
                   [](const ColumnSpan& a, const ColumnSpan& b) { return a.first < b.first; });
         if (!reader.sorted())
             sortRows(sheet.m_rows);
+        sheet.m_conditionalFormats = reader.conditionalFormats();
         for (const Relationship& relationship : relationships) {
             if (relationship.type == u"comments" && !relationship.external && m_zip.contains(relationship.target))
                 readComments(sheet, relationship.target);

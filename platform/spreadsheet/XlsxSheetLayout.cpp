@@ -1,7 +1,9 @@
-// Saving a sheet's column widths, hidden columns and frozen panes (row heights go with
-// the rows, in the sheet patcher).
+// Saving a sheet's column widths, hidden and grouped columns, outline levels and frozen
+// panes (row heights and groups go with the rows, in the sheet patcher).
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/XmlPart.h"
+
+#include <algorithm>
 
 namespace spreadsheet {
 
@@ -35,6 +37,35 @@ void WriteColumns(pugi::xml_node worksheet, const std::vector<ColumnSpan>& colum
             col.append_attribute("hidden") = 1;
         if (span.format != 0)
             col.append_attribute("style") = span.format;
+        if (span.outlineLevel > 0)
+            col.append_attribute("outlineLevel") = span.outlineLevel;
+        if (span.collapsed)
+            col.append_attribute("collapsed") = 1;
+    }
+}
+
+// The sheet's deepest row and column outline levels, which readers take to size the
+// outline's margin.
+void WriteOutlineLevels(pugi::xml_node worksheet, const Sheet& sheet)
+{
+    int rowLevel = 0, columnLevel = 0;
+    for (const Row& row : sheet.rows())
+        rowLevel = std::max(rowLevel, row.outlineLevel);
+    for (const ColumnSpan& span : sheet.columns())
+        columnLevel = std::max(columnLevel, span.outlineLevel);
+    pugi::xml_node format = Child(worksheet, "sheetFormatPr");
+    if (!format && rowLevel == 0 && columnLevel == 0)
+        return;
+    if (!format) {
+        const pugi::xml_node sheetData = Child(worksheet, "sheetData");
+        format = worksheet.insert_child_before(Qualified(sheetData, "sheetFormatPr").c_str(),
+                                               Child(worksheet, "cols") ? Child(worksheet, "cols") : sheetData);
+        format.append_attribute("defaultRowHeight") = sheet.defaultRowHeight();
+    }
+    for (auto [name, level] : {std::pair{"outlineLevelRow", rowLevel}, {"outlineLevelCol", columnLevel}}) {
+        format.remove_attribute(name);
+        if (level > 0)
+            format.append_attribute(name) = level;
     }
 }
 
@@ -81,6 +112,8 @@ QByteArray XlsxWriter::patchSheetLayout(const QByteArray& xml, const Sheet& shee
     XmlPart part(xml, sheet.m_partName, XmlPart::KeepOptions);
     if (sheet.m_columnsEdited)
         WriteColumns(part.root(), sheet.columns());
+    if (sheet.m_columnsEdited || !sheet.m_rowsWithEditedLayout.empty())
+        WriteOutlineLevels(part.root(), sheet);
     if (sheet.m_frozenPanesEdited)
         WritePane(part.root(), sheet.frozenRows(), sheet.frozenColumns());
     return part.save();

@@ -230,9 +230,11 @@ private:
 QByteArray XlsxWriter::movedSheetPart(const Workbook& workbook, int sheetIndex, const ZipReader& zip)
 {
     const Sheet& sheet = workbook.sheet(sheetIndex);
+    // A sheet added since loading starts empty.
+    const QByteArray original = zip.contains(sheet.m_partName) ? zip.read(sheet.m_partName) : BlankWorksheet();
     if (sheet.m_rowColumnChanges.empty())
-        return zip.read(sheet.m_partName);
-    XmlPart part(zip, sheet.m_partName, XmlPart::KeepOptions);
+        return original;
+    XmlPart part(original, sheet.m_partName, XmlPart::KeepOptions);
     PartMover(workbook, sheetIndex, sheet.m_rowColumnChanges).move(part.root());
     return part.save();
 }

@@ -161,7 +161,8 @@ private:
             const std::vector<int>& columns = m_editedRows.at(row);
             const Row* properties = m_sheet.row(row);
             if (std::none_of(columns.begin(), columns.end(), [&](int column) { return m_sheet.cell(row, column); })
-                && !(properties && (properties->height >= 0 || properties->hidden || properties->customHeight)))
+                && !(properties && (properties->height >= 0 || properties->hidden || properties->customHeight
+                                    || properties->outlineLevel > 0 || properties->collapsed)))
                 continue;
             const QByteArray element = '<' + QByteArray::fromStdString(qualified("row")) + " r=\"" + QByteArray::number(row + 1) + "\"/>";
             m_out += patchedRow(element, row);
@@ -227,7 +228,7 @@ private:
 
     void writeRowProperties(pugi::xml_node row, int rowIndex)
     {
-        for (const char* name : {"ht", "customHeight", "hidden"})
+        for (const char* name : {"ht", "customHeight", "hidden", "outlineLevel", "collapsed"})
             row.remove_attribute(name);
         const Row* properties = m_sheet.row(rowIndex);
         if (!properties)
@@ -238,6 +239,10 @@ private:
             row.append_attribute("customHeight") = 1;
         if (properties->hidden)
             row.append_attribute("hidden") = 1;
+        if (properties->outlineLevel > 0)
+            row.append_attribute("outlineLevel") = properties->outlineLevel;
+        if (properties->collapsed)
+            row.append_attribute("collapsed") = 1;
     }
 
     // Cells may leave out their references, which then follow the previous cell: give
@@ -837,21 +842,22 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     bool formulaRemoved = false;
     const auto& sheets = workbook.m_content.sheets;
     // Without edits the file is written back as it was, with the stale results it has.
-    const auto edited = [](const Sheet& sheet) {
-        return !sheet.m_editedCells.empty() || sheet.m_mergesEdited || !sheet.m_rowColumnChanges.empty()
+    const auto edited = [&zip](const Sheet& sheet) {
+        return !zip.contains(sheet.m_partName) || !sheet.m_editedCells.empty() || sheet.m_mergesEdited || !sheet.m_rowColumnChanges.empty()
             || !sheet.m_rowsWithEditedLayout.empty() || sheet.m_columnsEdited || sheet.m_frozenPanesEdited;
     };
     if (std::none_of(sheets.begin(), sheets.end(), [&](const auto& sheet) { return edited(*sheet) || sheet->m_pageSetupEdited || sheet->m_markupEdits.any(); })
-        && !workbook.m_content.definedNamesEdited && !workbook.m_content.workbookProtectionEdited)
+        && !workbook.m_content.definedNamesEdited && !workbook.m_content.workbookProtectionEdited
+        && !workbook.m_content.sheetsEdited)
         return container;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Sheet& sheet = workbook.sheet(i);
         if (edited(sheet) || workbook.hasStaleResultIn(i, {0, 0, MaxRows - 1, MaxColumns - 1}))
             parts[sheet.m_partName] = SheetPatcher(workbook, i, zip).patch(formulaRemoved);
-        if (sheet.m_columnsEdited || sheet.m_frozenPanesEdited)
+        if (sheet.m_columnsEdited || sheet.m_frozenPanesEdited || !sheet.m_rowsWithEditedLayout.empty())
             parts[sheet.m_partName] = patchSheetLayout(parts.at(sheet.m_partName), sheet);
         // The calculation chain names cells that moved.
-        formulaRemoved = formulaRemoved || !sheet.m_rowColumnChanges.empty();
+        formulaRemoved = formulaRemoved || !sheet.m_rowColumnChanges.empty() || workbook.m_content.sheetsEdited;
         if (sheet.m_pageSetupEdited) {
             const auto patched = parts.find(sheet.m_partName);
             parts[sheet.m_partName] = PatchPageSetup(patched != parts.end() ? patched->second : zip.read(sheet.m_partName),
@@ -866,7 +872,10 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     if (workbook.m_content.definedNamesEdited)
         WriteDefinedNames(workbook.definedNames(), zip, workbook.m_content.workbookPart, parts);
     PackageEdit markup(zip, parts, removed);
+    if (workbook.m_content.sheetsEdited)
+        writeSheetList(workbook, zip, markup);
     writeMarkup(workbook, markup);
+    writeConditionalFormats(workbook, markup);
     markup.finish();
     return ReplaceZipParts(container, parts, removed);
 }

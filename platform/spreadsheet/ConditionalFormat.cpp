@@ -1,0 +1,453 @@
+#include "platform/spreadsheet/ConditionalFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+
+namespace spreadsheet {
+
+// What a sheet's rules compute over their ranges: each rule's numbers, sorted.
+struct ConditionalStatistics {
+    std::vector<std::vector<double>> numbers;   // by rule, as the sheet lists them
+
+    static const ConditionalStatistics& Of(const Workbook& workbook, int sheet)
+    {
+        const Sheet& target = workbook.sheet(sheet);
+        if (!target.m_conditionalStatistics) {
+            auto statistics = std::make_shared<ConditionalStatistics>();
+            for (const ConditionalFormat& format : target.conditionalFormats())
+                statistics->numbers.push_back(NumbersIn(target, format.ranges));
+            target.m_conditionalStatistics = std::move(statistics);
+        }
+        return *target.m_conditionalStatistics;
+    }
+
+    static void Forget(const Sheet& sheet) { sheet.m_conditionalStatistics.reset(); }
+
+private:
+    // The numbers of the cells of `ranges`, each cell once, sorted.
+    static std::vector<double> NumbersIn(const Sheet& sheet, const std::vector<CellRange>& ranges)
+    {
+        std::vector<double> numbers;
+        std::set<std::pair<int, int>> seen;
+        for (const CellRange& range : ranges) {
+            const auto& rows = sheet.rows();
+            auto row = std::lower_bound(rows.begin(), rows.end(), range.firstRow,
+                                        [](const Row& r, int index) { return r.index < index; });
+            for (; row != rows.end() && row->index <= range.lastRow; ++row) {
+                for (const Cell& cell : row->cells) {
+                    if (cell.type != CellType::Number || cell.column < range.firstColumn || cell.column > range.lastColumn)
+                        continue;
+                    if (ranges.size() == 1 || seen.insert({row->index, cell.column}).second)
+                        numbers.push_back(cell.number);
+                }
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+};
+
+namespace {
+
+bool Applies(const ConditionalFormat& format, int row, int column)
+{
+    return std::any_of(format.ranges.begin(), format.ranges.end(),
+                       [&](const CellRange& range) { return range.contains(row, column); });
+}
+
+// PERCENTILE.INC of sorted numbers, `fraction` from 0 to 1.
+double Percentile(const std::vector<double>& sorted, double fraction)
+{
+    const double place = std::clamp(fraction, 0.0, 1.0) * double(sorted.size() - 1);
+    const std::size_t below = std::size_t(std::floor(place));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (place - double(below)) * (sorted[above] - sorted[below]);
+}
+
+double StopValue(const ScaleStop& stop, const std::vector<double>& sorted)
+{
+    const double lowest = sorted.front(), highest = sorted.back();
+    switch (stop.kind) {
+    case ScaleStop::Kind::Min: return lowest;
+    case ScaleStop::Kind::Max: return highest;
+    case ScaleStop::Kind::Number: return stop.value;
+    case ScaleStop::Kind::Percent: return lowest + (highest - lowest) * stop.value / 100;
+    case ScaleStop::Kind::Percentile: return Percentile(sorted, stop.value / 100);
+    }
+    return lowest;
+}
+
+QColor Mix(const QColor& from, const QColor& to, double fraction)
+{
+    const auto channel = [&](float a, float b) { return a + float(fraction) * (b - a); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()));
+}
+
+QColor ScaleColor(const ConditionalRule& rule, const std::vector<double>& sorted, double value)
+{
+    const std::vector<ScaleStop>& stops = rule.stops;
+    if (stops.empty())
+        return {};
+    if (value <= StopValue(stops.front(), sorted))
+        return stops.front().color;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        const double low = StopValue(stops[i - 1], sorted), high = StopValue(stops[i], sorted);
+        if (value <= high)
+            return high > low ? Mix(stops[i - 1].color, stops[i].color, (value - low) / (high - low)) : stops[i].color;
+    }
+    return stops.back().color;
+}
+
+// A bar runs from a tenth of the cell (the lowest) to nine tenths (the highest), as the
+// common programs draw them.
+double BarLength(const ConditionalRule& rule, const std::vector<double>& sorted, double value)
+{
+    const double low = rule.stops.size() == 2 ? StopValue(rule.stops[0], sorted) : sorted.front();
+    const double high = rule.stops.size() == 2 ? StopValue(rule.stops[1], sorted) : sorted.back();
+    const double fraction = high > low ? std::clamp((value - low) / (high - low), 0.0, 1.0) : 1.0;
+    return 0.1 + 0.8 * fraction;
+}
+
+int IconIndex(const ConditionalRule& rule, const std::vector<double>& sorted, double value)
+{
+    const int count = IconCount(rule.iconSet);
+    int icon = 0;
+    for (int i = 1; i < int(rule.stops.size()) && i < count; ++i) {
+        if (value >= StopValue(rule.stops[std::size_t(i)], sorted))
+            icon = i;
+    }
+    return rule.reverseIcons ? count - 1 - icon : icon;
+}
+
+// A rule's formula as a value: a number, a "quoted text" or a cell of the sheet; none for
+// anything else.
+std::optional<CellValue> FormulaValue(const Workbook& workbook, int sheet, const QString& formula)
+{
+    const QString text = formula.trimmed();
+    bool number = false;
+    const double value = text.toDouble(&number);
+    if (number)
+        return CellValue::fromNumber(value);
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return CellValue::fromText(text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+    int row = 0, column = 0;
+    if (ParseCellReference(text, row, column))
+        return workbook.value(sheet, row, column);
+    return std::nullopt;
+}
+
+// -1, 0 or 1 as `a` is below, equal to or above `b`: numbers below text, text without case.
+std::optional<int> Compare(const CellValue& a, const CellValue& b)
+{
+    if (a.type == CellType::Number && b.type == CellType::Number)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    if (a.type == CellType::Text && b.type == CellType::Text) {
+        const int order = a.text.compare(b.text, Qt::CaseInsensitive);
+        return order < 0 ? -1 : order > 0 ? 1 : 0;
+    }
+    if ((a.type == CellType::Number || a.type == CellType::Text) && (b.type == CellType::Number || b.type == CellType::Text))
+        return a.type == CellType::Number ? -1 : 1;
+    return std::nullopt;
+}
+
+bool CellValueHolds(const Workbook& workbook, int sheet, const ConditionalRule& rule, const CellValue& value)
+{
+    std::vector<CellValue> operands;
+    for (const QString& formula : rule.formulas) {
+        const std::optional<CellValue> operand = FormulaValue(workbook, sheet, formula);
+        if (!operand)
+            return false;
+        operands.push_back(*operand);
+    }
+    // An empty cell compares as 0.
+    const CellValue compared = value.type == CellType::Empty ? CellValue::fromNumber(0) : value;
+    if (operands.empty())
+        return false;
+    const std::optional<int> first = Compare(compared, operands[0]);
+    if (!first)
+        return false;
+    const QString& op = rule.op;
+    if (op == u"between" || op == u"notBetween") {
+        const std::optional<int> second = operands.size() > 1 ? Compare(compared, operands[1]) : std::nullopt;
+        if (!second)
+            return false;
+        // Either order of the bounds.
+        const std::optional<int> bounds = Compare(operands[0], operands[1]);
+        const bool inside = bounds && *bounds <= 0 ? *first >= 0 && *second <= 0 : *first <= 0 && *second >= 0;
+        return inside == (op == u"between");
+    }
+    return op == u"greaterThan" ? *first > 0
+           : op == u"lessThan" ? *first < 0
+           : op == u"greaterThanOrEqual" ? *first >= 0
+           : op == u"lessThanOrEqual" ? *first <= 0
+           : op == u"notEqual" ? *first != 0
+                               : *first == 0;
+}
+
+// Whether a highlighting rule holds for the cell's value.
+bool Holds(const Workbook& workbook, int sheet, int row, int column, const ConditionalRule& rule,
+           const std::vector<double>& sorted)
+{
+    const CellValue value = workbook.value(sheet, row, column);
+    switch (rule.type) {
+    case ConditionalType::CellValue:
+        return CellValueHolds(workbook, sheet, rule, value);
+    case ConditionalType::ContainsText:
+        return !rule.text.isEmpty() && value.type != CellType::Empty
+               && workbook.displayText(sheet, row, column).contains(rule.text, Qt::CaseInsensitive);
+    case ConditionalType::TopBottom: {
+        if (value.type != CellType::Number || sorted.empty() || rule.rank <= 0)
+            return false;
+        const std::size_t count = rule.percent
+            ? std::max<std::size_t>(1, std::size_t(double(sorted.size()) * std::min(rule.rank, 100) / 100))
+            : std::min<std::size_t>(std::size_t(rule.rank), sorted.size());
+        // The n-th highest (lowest) number: every number equal to it counts as well.
+        return rule.bottom ? value.number <= sorted[count - 1] : value.number >= sorted[sorted.size() - count];
+    }
+    case ConditionalType::Average: {
+        if (value.type != CellType::Number || sorted.empty())
+            return false;
+        const double average = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
+        return rule.below ? value.number < average : value.number > average;
+    }
+    default:
+        return false;
+    }
+}
+
+// Sets the properties of `from` that `into` leaves unset.
+void Merge(DifferentialFormat& into, const DifferentialFormat& from)
+{
+    if (!into.fontColor.isValid())
+        into.fontColor = from.fontColor;
+    if (!into.fill.isValid())
+        into.fill = from.fill;
+    into.bold = into.bold || from.bold;
+    into.italic = into.italic || from.italic;
+}
+
+ScaleStop Stop(ScaleStop::Kind kind, double value = 0, QColor color = {})
+{
+    return {kind, value, color};
+}
+
+} // namespace
+
+ConditionalLook EvaluateConditionalFormats(const Workbook& workbook, int sheet, int row, int column)
+{
+    ConditionalLook look;
+    const std::vector<ConditionalFormat>& formats = workbook.sheet(sheet).conditionalFormats();
+    if (formats.empty())
+        return look;
+    const ConditionalStatistics& statistics = ConditionalStatistics::Of(workbook, sheet);
+    const Cell* cell = workbook.sheet(sheet).cell(row, column);
+    const bool isNumber = cell && cell->type == CellType::Number;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (!Applies(formats[i], row, column))
+            continue;
+        const ConditionalRule& rule = formats[i].rule;
+        const std::vector<double>& sorted = statistics.numbers[i];
+        switch (rule.type) {
+        case ConditionalType::DataBar:
+            if (isNumber && look.bar < 0) {
+                look.bar = BarLength(rule, sorted, cell->number);
+                look.barColor = rule.barColor;
+                look.barGradient = rule.gradient;
+                look.showValue = look.showValue && rule.showValue;
+            }
+            break;
+        case ConditionalType::ColorScale:
+            if (isNumber && !look.scaleColor.isValid())
+                look.scaleColor = ScaleColor(rule, sorted, cell->number);
+            break;
+        case ConditionalType::IconSet:
+            if (isNumber && look.icon < 0 && IconCount(rule.iconSet) > 0) {
+                look.icon = IconIndex(rule, sorted, cell->number);
+                look.iconSet = rule.iconSet;
+                look.showValue = look.showValue && rule.showValue;
+            }
+            break;
+        case ConditionalType::Other:
+            break;
+        default:
+            if (!Holds(workbook, sheet, row, column, rule, sorted))
+                break;
+            if (rule.format) {
+                if (!look.format)
+                    look.format = DifferentialFormat{};
+                Merge(*look.format, *rule.format);
+            }
+            if (rule.stopIfTrue)
+                return look;
+            break;
+        }
+    }
+    return look;
+}
+
+void WatchConditionalStatistics(Workbook& workbook)
+{
+    const auto forget = [&workbook](int sheet) {
+        if (sheet >= 0 && sheet < workbook.sheetCount())
+            ConditionalStatistics::Forget(workbook.sheet(sheet));
+    };
+    QObject::connect(&workbook, &Workbook::markupChanged, &workbook, forget);
+    QObject::connect(&workbook, &Workbook::cellsChanged, &workbook, [&workbook, forget](int sheet, const CellRange& changed) {
+        if (sheet < 0 || sheet >= workbook.sheetCount())
+            return;
+        for (const ConditionalFormat& format : workbook.sheet(sheet).conditionalFormats()) {
+            for (const CellRange& range : format.ranges) {
+                if (range.firstRow <= changed.lastRow && changed.firstRow <= range.lastRow
+                    && range.firstColumn <= changed.lastColumn && changed.firstColumn <= range.lastColumn)
+                    return forget(sheet);
+            }
+        }
+    });
+    QObject::connect(&workbook, &Workbook::structureChanged, &workbook, [&workbook, forget] {
+        for (int sheet = 0; sheet < workbook.sheetCount(); ++sheet)
+            forget(sheet);
+    });
+}
+
+int IconCount(QStringView iconSet)
+{
+    return iconSet.isEmpty() || !iconSet.front().isDigit() ? 0 : std::clamp(iconSet.front().digitValue(), 3, 5);
+}
+
+DifferentialFormat DefaultHighlight()
+{
+    return {QColor(0x9C, 0x00, 0x06), false, false, QColor(0xFF, 0xC7, 0xCE)};
+}
+
+ConditionalRule TopBottomGalleryRule(int entry)
+{
+    ConditionalRule rule;
+    rule.format = DefaultHighlight();
+    if (entry >= 4) {
+        rule.type = ConditionalType::Average;
+        rule.below = entry == 5;
+        return rule;
+    }
+    rule.type = ConditionalType::TopBottom;
+    rule.percent = entry % 2 == 1;
+    rule.bottom = entry >= 2;
+    return rule;
+}
+
+ConditionalRule DataBarGalleryRule(int entry)
+{
+    static const QColor Colors[] = {QColor(0x63, 0x8E, 0xC6), QColor(0x63, 0xBE, 0x7B), QColor(0xF8, 0x69, 0x6B),
+                                    QColor(0xFF, 0xB6, 0x28), QColor(0x00, 0x8A, 0xEF), QColor(0xD6, 0x00, 0x7B)};
+    ConditionalRule rule;
+    rule.type = ConditionalType::DataBar;
+    rule.barColor = Colors[std::clamp(entry, 0, 11) % 6];
+    rule.gradient = entry < 6;
+    rule.stops = {Stop(ScaleStop::Kind::Min), Stop(ScaleStop::Kind::Max)};
+    return rule;
+}
+
+ConditionalRule ColorScaleGalleryRule(int entry)
+{
+    const QColor green(0x63, 0xBE, 0x7B), yellow(0xFF, 0xEB, 0x84), red(0xF8, 0x69, 0x6B), white(0xFC, 0xFC, 0xFF),
+        blue(0x5A, 0x8A, 0xC6);
+    // Lowest colour first, as the file lists the stops; the ribbon names the highest first.
+    const std::vector<std::vector<QColor>> scales = {
+        {red, yellow, green}, {green, yellow, red}, {red, white, green}, {green, white, red},
+        {red, white, blue},   {blue, white, red},   {red, white},        {white, red},
+        {white, green},       {green, white},       {yellow, green},     {green, yellow},
+    };
+    const std::vector<QColor>& colors = scales[std::size_t(std::clamp(entry, 0, 11))];
+    ConditionalRule rule;
+    rule.type = ConditionalType::ColorScale;
+    rule.stops.push_back(Stop(ScaleStop::Kind::Min, 0, colors.front()));
+    if (colors.size() == 3)
+        rule.stops.push_back(Stop(ScaleStop::Kind::Percentile, 50, colors[1]));
+    rule.stops.push_back(Stop(ScaleStop::Kind::Max, 0, colors.back()));
+    return rule;
+}
+
+ConditionalRule IconSetGalleryRule(int entry)
+{
+    static const char* const Names[] = {"3Arrows",        "3ArrowsGray",     "4Arrows",  "4ArrowsGray", "5Arrows",
+                                        "5ArrowsGray",    "3TrafficLights1", "3TrafficLights2", "3Signs",
+                                        "4TrafficLights", "4RedToBlack",     "3Symbols", "3Symbols2",   "3Flags",
+                                        "3Stars",         "4Rating",         "5Quarters", "5Rating",    "5Boxes"};
+    ConditionalRule rule;
+    rule.type = ConditionalType::IconSet;
+    rule.iconSet = QString::fromLatin1(Names[std::clamp(entry, 0, 18)]);
+    // Equal shares of the way from the lowest number to the highest.
+    const int count = IconCount(rule.iconSet);
+    for (int i = 0; i < count; ++i)
+        rule.stops.push_back(Stop(ScaleStop::Kind::Percent, std::round(100.0 * i / count)));
+    return rule;
+}
+
+std::vector<ConditionalFormat> WithRule(std::vector<ConditionalFormat> formats, const CellRange& range,
+                                        const ConditionalRule& rule)
+{
+    formats.insert(formats.begin(), ConditionalFormat{{range}, rule});
+    return formats;
+}
+
+std::vector<ConditionalFormat> WithoutRulesIn(const std::vector<ConditionalFormat>& formats, const CellRange& range)
+{
+    std::vector<ConditionalFormat> kept;
+    for (ConditionalFormat format : formats) {
+        std::vector<CellRange> rest;
+        for (const CellRange& own : format.ranges) {
+            const CellRange overlap{std::max(own.firstRow, range.firstRow), std::max(own.firstColumn, range.firstColumn),
+                                    std::min(own.lastRow, range.lastRow), std::min(own.lastColumn, range.lastColumn)};
+            if (overlap.isEmpty()) {
+                rest.push_back(own);
+                continue;
+            }
+            // What is above and below the cleared cells, then left and right of them.
+            for (const CellRange& part : {CellRange{own.firstRow, own.firstColumn, overlap.firstRow - 1, own.lastColumn},
+                                          CellRange{overlap.lastRow + 1, own.firstColumn, own.lastRow, own.lastColumn},
+                                          CellRange{overlap.firstRow, own.firstColumn, overlap.lastRow, overlap.firstColumn - 1},
+                                          CellRange{overlap.firstRow, overlap.lastColumn + 1, overlap.lastRow, own.lastColumn}}) {
+                if (!part.isEmpty())
+                    rest.push_back(part);
+            }
+        }
+        format.ranges = std::move(rest);
+        if (!format.ranges.empty())
+            kept.push_back(std::move(format));
+    }
+    return kept;
+}
+
+QString DescribeRule(const ConditionalRule& rule)
+{
+    static const std::pair<QStringView, QStringView> Operators[] = {
+        {u"greaterThan", u">"}, {u"lessThan", u"<"}, {u"greaterThanOrEqual", u">="}, {u"lessThanOrEqual", u"<="},
+        {u"equal", u"="},       {u"notEqual", u"<>"}};
+    switch (rule.type) {
+    case ConditionalType::CellValue: {
+        const QString first = rule.formulas.empty() ? QString() : rule.formulas.front();
+        if (rule.op == u"between" || rule.op == u"notBetween")
+            return QObject::tr("Cell value %1 %2 and %3")
+                .arg(rule.op == u"between" ? QObject::tr("between") : QObject::tr("not between"), first,
+                     rule.formulas.size() > 1 ? rule.formulas[1] : QString());
+        for (const auto& [name, sign] : Operators) {
+            if (rule.op == name)
+                return QObject::tr("Cell value %1 %2").arg(sign, first);
+        }
+        return QObject::tr("Cell value %1 %2").arg(rule.op, first);
+    }
+    case ConditionalType::ContainsText: return QObject::tr("Text contains \"%1\"").arg(rule.text);
+    case ConditionalType::TopBottom:
+        return (rule.bottom ? QObject::tr("Bottom %1%2") : QObject::tr("Top %1%2")).arg(rule.rank).arg(rule.percent ? "%" : "");
+    case ConditionalType::Average: return rule.below ? QObject::tr("Below Average") : QObject::tr("Above Average");
+    case ConditionalType::DataBar: return QObject::tr("Data Bar");
+    case ConditionalType::ColorScale: return QObject::tr("%1-Color Scale").arg(rule.stops.size());
+    case ConditionalType::IconSet: return QObject::tr("Icon Set %1").arg(rule.iconSet);
+    case ConditionalType::Other: break;
+    }
+    return rule.fileType;
+}
+
+} // namespace spreadsheet
