@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -20,9 +21,12 @@ constexpr int kCommentWidth = 170;
 const QColor CommentFill(0xFF, 0xFF, 0xE1);
 
 // The position in the viewport of the header's section `section`, also beyond the
-// sections the model offers so far (those have the default size).
-int SectionPosition(const QHeaderView& header, int section)
+// sections the model offers so far (those have the default size). The first `frozen`
+// sections do not scroll: a frozen pane shows them where they are unscrolled.
+int SectionPosition(const QHeaderView& header, int section, int frozen)
 {
+    if (section < frozen)
+        return header.sectionPosition(section);
     const int last = header.count() - 1;
     if (last < 0)
         return section * header.defaultSectionSize();
@@ -31,24 +35,35 @@ int SectionPosition(const QHeaderView& header, int section)
     return header.sectionViewportPosition(last) + header.sectionSize(last) + (section - last - 1) * header.defaultSectionSize();
 }
 
-// The section at a position in the viewport and the position's offset in it.
-std::pair<int, int> SectionAt(const QHeaderView& header, int position)
+// Where the first `frozen` sections end in the viewport: the band of the frozen pane.
+int FrozenExtent(const QHeaderView& header, int frozen)
 {
-    int section = header.logicalIndexAt(std::max(0, position));
+    return frozen > 0 ? SectionPosition(header, frozen, 0) + header.offset() : 0;
+}
+
+// The section at a position in the viewport and the position's offset in it.
+std::pair<int, int> SectionAt(const QHeaderView& header, int position, int frozen)
+{
+    const int unscrolled = position < FrozenExtent(header, frozen) ? position : position + header.offset();
+    int section = header.logicalIndexAt(std::max(0, unscrolled - header.offset()));
     if (section < 0)
         section = std::max(0, header.count() - 1);
-    return {section, position - header.sectionViewportPosition(section)};
+    return {section, unscrolled - header.sectionPosition(section)};
 }
 
 } // namespace
 
 SheetOverlay::SheetOverlay(SheetGrid& grid)
-    : QWidget(grid.viewport()), m_grid(grid)
+    : QWidget(&grid), m_grid(grid)
 {
+    // Laid over the viewport and, once the sheet has them, over the frozen panes, which the
+    // mouse reaches through it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid.viewport()->installEventFilter(this);
-    grid.viewport()->setMouseTracking(true);
+    setGeometry(grid.viewport()->geometry());
+    watch(*grid.viewport());
     grid.installEventFilter(this);
+    for (QScrollBar* bar : {grid.horizontalScrollBar(), grid.verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&grid.sheetModel(), &QAbstractItemModel::modelReset, this, [this] {
         m_images.clear();
         m_selected = -1;
@@ -56,6 +71,36 @@ SheetOverlay::SheetOverlay(SheetGrid& grid)
         m_hovered.reset();
         update();
     });
+}
+
+void SheetOverlay::watch(QWidget& viewport)
+{
+    viewport.installEventFilter(this);
+    viewport.setMouseTracking(true);
+}
+
+QPoint SheetOverlay::cellCorner(int row, int column) const
+{
+    const Sheet& sheet = *shownSheet();
+    return {SectionPosition(*m_grid.horizontalHeader(), column, sheet.frozenColumns()),
+            SectionPosition(*m_grid.verticalHeader(), row, sheet.frozenRows())};
+}
+
+QRect SheetOverlay::visibleArea(int row, int column) const
+{
+    // What is anchored outside the frozen rows or columns scrolls under their pane.
+    const Sheet& sheet = *shownSheet();
+    QRect area = rect();
+    if (column >= sheet.frozenColumns())
+        area.setLeft(FrozenExtent(*m_grid.horizontalHeader(), sheet.frozenColumns()));
+    if (row >= sheet.frozenRows())
+        area.setTop(FrozenExtent(*m_grid.verticalHeader(), sheet.frozenRows()));
+    return area;
+}
+
+double SheetOverlay::zoomScale() const
+{
+    return m_grid.zoom() / 100.0;
 }
 
 const Sheet* SheetOverlay::shownSheet() const
@@ -90,16 +135,16 @@ void SheetOverlay::selectPicture(int index)
 QRect SheetOverlay::pictureRect(int index) const
 {
     const Picture& picture = shownSheet()->pictures().at(std::size_t(index));
-    const QPoint topLeft(SectionPosition(*m_grid.horizontalHeader(), picture.column) + int(picture.x / EmuPerPixel),
-                         SectionPosition(*m_grid.verticalHeader(), picture.row) + int(picture.y / EmuPerPixel));
-    return {topLeft, QSize(int(picture.width / EmuPerPixel), int(picture.height / EmuPerPixel))};
+    const double scale = zoomScale();
+    const auto pixels = [scale](qint64 emus) { return int(std::lround(double(emus) / EmuPerPixel * scale)); };
+    return {cellCorner(picture.row, picture.column) + QPoint(pixels(picture.x), pixels(picture.y)),
+            QSize(pixels(picture.width), pixels(picture.height))};
 }
 
 QRect SheetOverlay::commentRect(int row, int column) const
 {
     const Comment* comment = shownSheet()->commentAt(row, column);
-    const int right = SectionPosition(*m_grid.horizontalHeader(), column + 1);
-    const int top = SectionPosition(*m_grid.verticalHeader(), row);
+    const auto [right, top] = cellCorner(row, column + 1);
     const QFontMetrics metrics(font());
     const QRect text = metrics.boundingRect(QRect(0, 0, kCommentWidth - 8, 10000), Qt::TextWordWrap,
                                             comment ? comment->text.text : QString());
@@ -121,7 +166,8 @@ int SheetOverlay::pictureAt(const QPoint& point) const
 {
     const Sheet* sheet = shownSheet();
     for (int i = sheet ? int(sheet->pictures().size()) - 1 : -1; i >= 0; --i) {   // the topmost first
-        if (pictureRect(i).contains(point))
+        const Picture& picture = sheet->pictures()[std::size_t(i)];
+        if ((pictureRect(i) & visibleArea(picture.row, picture.column)).contains(point))
             return i;
     }
     return -1;
@@ -130,14 +176,17 @@ int SheetOverlay::pictureAt(const QPoint& point) const
 Picture SheetOverlay::placeAt(int index, const QPoint& topLeft, const QSize& size) const
 {
     Picture place = shownSheet()->pictures().at(std::size_t(index));
-    const auto [column, x] = SectionAt(*m_grid.horizontalHeader(), topLeft.x());
-    const auto [row, y] = SectionAt(*m_grid.verticalHeader(), topLeft.y());
+    const Sheet& sheet = *shownSheet();
+    const auto [column, x] = SectionAt(*m_grid.horizontalHeader(), topLeft.x(), sheet.frozenColumns());
+    const auto [row, y] = SectionAt(*m_grid.verticalHeader(), topLeft.y(), sheet.frozenRows());
+    const double scale = zoomScale();
+    const auto emus = [scale](int pixels) { return qint64(std::llround(pixels / scale * EmuPerPixel)); };
     place.column = column;
     place.row = row;
-    place.x = qint64(x) * EmuPerPixel;
-    place.y = qint64(y) * EmuPerPixel;
-    place.width = qint64(size.width()) * EmuPerPixel;
-    place.height = qint64(size.height()) * EmuPerPixel;
+    place.x = emus(x);
+    place.y = emus(y);
+    place.width = emus(size.width());
+    place.height = emus(size.height());
     return place;
 }
 
@@ -149,8 +198,10 @@ void SheetOverlay::paintEvent(QPaintEvent*)
     QPainter painter(this);
     for (int i = 0; i < int(sheet->pictures().size()); ++i) {
         const QRect rect = m_drag && i == m_selected ? m_drag->to : pictureRect(i);
-        if (!rect.intersects(this->rect()))
+        const Picture& anchor = sheet->pictures()[std::size_t(i)];
+        if (!rect.intersects(visibleArea(anchor.row, anchor.column)))
             continue;
+        painter.setClipRect(visibleArea(anchor.row, anchor.column));
         if (const QImage& picture = image(i); !picture.isNull()) {
             painter.drawImage(rect, picture);
         } else {   // a format Qt does not draw (EMF, ...)
@@ -167,16 +218,17 @@ void SheetOverlay::paintEvent(QPaintEvent*)
         }
     }
     for (const Comment& comment : sheet->comments()) {
-        if (m_commentsShown || m_hovered == std::pair{comment.row, comment.column})
+        if (m_commentsShown || m_hovered == std::pair{comment.row, comment.column}) {
+            painter.setClipRect(visibleArea(comment.row, comment.column));
             drawComment(painter, comment);
+        }
     }
 }
 
 void SheetOverlay::drawComment(QPainter& painter, const Comment& comment) const
 {
     const QRect box = commentRect(comment.row, comment.column);
-    const QPoint corner(SectionPosition(*m_grid.horizontalHeader(), comment.column + 1),
-                        SectionPosition(*m_grid.verticalHeader(), comment.row));
+    const QPoint corner = cellCorner(comment.row, comment.column + 1);
     painter.setPen(Qt::black);
     painter.drawLine(corner, box.topLeft() + QPoint(0, 6));
     painter.setBrush(CommentFill);
@@ -191,13 +243,11 @@ void SheetOverlay::drawComment(QPainter& painter, const Comment& comment) const
     painter.drawText(text.adjusted(0, QFontMetrics(font()).height(), 0, 0), Qt::TextWordWrap, comment.text.text);
 }
 
-bool SheetOverlay::mousePress(QMouseEvent* event)
+bool SheetOverlay::mousePress(const QMouseEvent& event, const QPoint& point, const QModelIndex& index)
 {
-    const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton)
+    if (event.button() != Qt::LeftButton)
         return false;
-    if (event->modifiers() & Qt::ControlModifier) {
-        const QModelIndex index = m_grid.indexAt(point);
+    if (event.modifiers() & Qt::ControlModifier) {
         if (const Hyperlink* link = index.isValid() ? shownSheet()->hyperlinkAt(index.row(), index.column()) : nullptr) {
             emit linkActivated(*link);
             return true;
@@ -217,9 +267,8 @@ bool SheetOverlay::mousePress(QMouseEvent* event)
     return true;
 }
 
-void SheetOverlay::mouseMove(QMouseEvent* event)
+void SheetOverlay::mouseMove(const QPoint& point, const QModelIndex& index)
 {
-    const QPoint point = event->position().toPoint();
     if (m_drag) {
         const QPoint delta = point - m_drag->start;
         m_drag->to = m_drag->resizing ? QRect(m_drag->from.topLeft(), (m_drag->from.size() + QSize(delta.x(), delta.y())).expandedTo({kHandleSize, kHandleSize}))
@@ -227,7 +276,6 @@ void SheetOverlay::mouseMove(QMouseEvent* event)
         update();
         return;
     }
-    const QModelIndex index = m_grid.indexAt(point);
     std::optional<std::pair<int, int>> hovered;
     if (index.isValid() && shownSheet() && shownSheet()->commentAt(index.row(), index.column()))
         hovered = std::pair{index.row(), index.column()};
@@ -250,6 +298,12 @@ void SheetOverlay::mouseRelease()
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_grid) {
+        if (event->type() == QEvent::ChildPolished) {
+            // A frozen pane: the mouse reaches the pictures over it through its viewport.
+            if (auto* pane = qobject_cast<QAbstractItemView*>(static_cast<QChildEvent*>(event)->child()))
+                watch(*pane->viewport());
+            raise();
+        }
         if (event->type() != QEvent::KeyPress || m_selected < 0)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -264,15 +318,25 @@ bool SheetOverlay::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    auto* viewport = static_cast<QWidget*>(watched);
+    const auto mouse = [&]() -> const QMouseEvent& { return static_cast<const QMouseEvent&>(*event); };
+    // Where the mouse is over the overlay, and the cell under it in the view it is over.
+    const auto point = [&] { return mapFrom(&m_grid, viewport->mapTo(&m_grid, mouse().position().toPoint())); };
+    const auto index = [&] {
+        const auto* view = qobject_cast<const QAbstractItemView*>(viewport->parent());
+        return view ? view->indexAt(mouse().position().toPoint()) : QModelIndex();
+    };
     switch (event->type()) {
     case QEvent::Resize:
-        setGeometry(m_grid.viewport()->rect());
+    case QEvent::Move:
+        if (viewport == m_grid.viewport())
+            setGeometry(viewport->geometry());
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        return shownSheet() && mousePress(static_cast<QMouseEvent*>(event));
+        return shownSheet() && mousePress(mouse(), point(), index());
     case QEvent::MouseMove:
-        mouseMove(static_cast<QMouseEvent*>(event));
+        mouseMove(point(), index());
         return bool(m_drag);
     case QEvent::MouseButtonRelease:
         if (!m_drag)
@@ -289,15 +353,6 @@ bool SheetOverlay::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
-}
-
-void SheetOverlay::moveEvent(QMoveEvent*)
-{
-    // Scrolling moves the viewport's children with its cells; the overlay stays put.
-    if (pos() != QPoint()) {
-        move(0, 0);
-        update();
-    }
 }
 
 } // namespace spreadsheet

@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include <QImage>
+#include <QModelIndex>
 #include <QWidget>
 
 #include <optional>
@@ -42,15 +43,20 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     const Sheet* shownSheet() const;
+    void watch(QWidget& viewport);
+    // The top-left corner of a cell in the overlay: where the grid or a frozen pane shows it.
+    QPoint cellCorner(int row, int column) const;
+    // Where what is anchored at a cell can be seen: not under a frozen pane it scrolls under.
+    QRect visibleArea(int row, int column) const;
+    double zoomScale() const;
     int pictureAt(const QPoint& point) const;
     // The place of a picture whose top-left corner is at `topLeft` in the viewport, of `size`.
     Picture placeAt(int index, const QPoint& topLeft, const QSize& size) const;
-    bool mousePress(QMouseEvent* event);
-    void mouseMove(QMouseEvent* event);
+    bool mousePress(const QMouseEvent& event, const QPoint& point, const QModelIndex& index);
+    void mouseMove(const QPoint& point, const QModelIndex& index);
     void mouseRelease();
     void drawComment(QPainter& painter, const Comment& comment) const;
     const QImage& image(int index) const;

@@ -14,8 +14,10 @@
 #include "LibreOffice.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QXmlStreamReader>
@@ -173,6 +175,9 @@ class ExcelFrmReviewTest : public QObject {
     static spreadsheet::SheetGrid& Grid(TExcelFrm& window) { return *window.sheet()->grid(); }
     static void Run(TExcelFrm& window, const char* command) { window.ribbon()->action(command)->trigger(); }
     static int Steps(TExcelFrm& window) { return Book(window).undoStack()->count(); }
+    // What the grid shows over its viewport, pictures and comments included, in the
+    // viewport's coordinates.
+    static QImage Shown(spreadsheet::SheetGrid& grid) { return grid.grab(grid.viewport()->geometry()).toImage(); }
 
     // Saves the window's workbook as `name` and reads it back with our reader.
     std::unique_ptr<Workbook> SaveAs(TExcelFrm& window, const QString& name)
@@ -322,7 +327,7 @@ private slots:
         Book(*window).setComment(0, 6, 3, QStringLiteral("Ann"), {QStringLiteral("And here"), {}});
         grid.setCurrentCell(0, 0);
         const QRect cell = grid.visualRect(grid.model()->index(1, 1));
-        QImage image = grid.viewport()->grab().toImage();
+        QImage image = Shown(grid);
         QCOMPARE(image.pixelColor(cell.right() - 1, cell.top() + 1).red(), 0xD0);
         QVERIFY(image.pixelColor(cell.left() + 1, cell.top() + 1).red() != 0xD0);
 
@@ -330,15 +335,15 @@ private slots:
         const QRect box = overlay.commentRect(1, 1);
         QVERIFY(box.left() > cell.right());
         const QColor commentFill(0xFF, 0xFF, 0xE1);
-        QVERIFY(grid.viewport()->grab().toImage().pixelColor(box.center() + QPoint(box.width() / 3, 0)) != commentFill);
+        QVERIFY(Shown(grid).pixelColor(box.center() + QPoint(box.width() / 3, 0)) != commentFill);
         QTest::mouseMove(grid.viewport(), cell.center());
-        QCOMPARE(grid.viewport()->grab().toImage().pixelColor(box.right() - 3, box.bottom() - 3), commentFill);
+        QCOMPARE(Shown(grid).pixelColor(box.right() - 3, box.bottom() - 3), commentFill);
         const QRect other = overlay.commentRect(6, 3);
-        QVERIFY(grid.viewport()->grab().toImage().pixelColor(other.right() - 3, other.bottom() - 3) != commentFill);
+        QVERIFY(Shown(grid).pixelColor(other.right() - 3, other.bottom() - 3) != commentFill);
         Run(*window, "ShowComments");
         QVERIFY(window->ribbon()->action("ShowComments")->isChecked());
         QTest::mouseMove(grid.viewport(), grid.visualRect(grid.model()->index(9, 0)).center());
-        image = grid.viewport()->grab().toImage();
+        image = Shown(grid);
         QCOMPARE(image.pixelColor(other.right() - 3, other.bottom() - 3), commentFill);
         QCOMPARE(image.pixelColor(box.right() - 3, box.bottom() - 3), commentFill);
     }
@@ -526,7 +531,7 @@ private slots:
         QCOMPARE(std::pair(pictures[0].row, pictures[0].column), std::pair(1, 1));
         const QRect cell = grid.visualRect(grid.model()->index(1, 1));
         QCOMPARE(overlay.pictureRect(0), QRect(cell.topLeft(), QSize(40, 30)));
-        QCOMPARE(grid.viewport()->grab().toImage().pixelColor(cell.topLeft() + QPoint(20, 15)), QColor(0x20, 0xA0, 0x40));
+        QCOMPARE(Shown(grid).pixelColor(cell.topLeft() + QPoint(20, 15)), QColor(0x20, 0xA0, 0x40));
 
         // Moved by 30 and 25 pixels, then its corner handle dragged out by 20 and 10.
         const QPoint inside = cell.topLeft() + QPoint(10, 10);
@@ -563,7 +568,7 @@ private slots:
         // A picture read from the file is drawn too, and Delete takes it out.
         window->LoadWorkbook(m_savedPath);
         const QRect shown = overlay.pictureRect(0);
-        QCOMPARE(grid.viewport()->grab().toImage().pixelColor(shown.center()), QColor(0x20, 0xA0, 0x40));
+        QCOMPARE(Shown(grid).pixelColor(shown.center()), QColor(0x20, 0xA0, 0x40));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.center());
         QCOMPARE(overlay.selectedPicture(), 0);
         QTest::keyClick(&grid, Qt::Key_Delete);
@@ -572,6 +577,63 @@ private slots:
         QVERIFY(deleted->sheet(0).pictures().empty());
         Book(*window).undoStack()->undo();
         QCOMPARE(Book(*window).sheet(0).pictures().size(), std::size_t(1));
+    }
+
+    // Pictures grow with the zoom; one anchored in frozen rows stays in view while the
+    // grid scrolls, one below them scrolls under the frozen pane; the mouse reaches both.
+    void picturesFollowZoomAndFrozenPanes()
+    {
+        const QColor green(0x20, 0xA0, 0x40), red(0xC0, 0x20, 0x20);
+        const auto window = OpenWindow();
+        Workbook& book = Book(*window);
+        spreadsheet::SheetGrid& grid = Grid(*window);
+        spreadsheet::SheetOverlay& overlay = *grid.overlay();
+        const auto insert = [&](int row, const QColor& color) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(color);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            book.insertPicture(0, {.row = row, .column = 1, .x = 10 * spreadsheet::EmuPerPixel, .y = 2 * spreadsheet::EmuPerPixel,
+                                   .width = 40 * spreadsheet::EmuPerPixel, .height = 30 * spreadsheet::EmuPerPixel,
+                                   .image = png, .format = QStringLiteral("png")});
+        };
+        insert(0, green);
+        insert(4, red);
+
+        grid.setZoom(200);
+        const QRect zoomed = grid.visualRect(grid.model()->index(0, 1));
+        QCOMPARE(overlay.pictureRect(0), QRect(zoomed.topLeft() + QPoint(20, 4), QSize(80, 60)));
+        QCOMPARE(Shown(grid).pixelColor(overlay.pictureRect(0).bottomRight() - QPoint(2, 2)), green);
+        grid.setZoom(100);
+
+        const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+        book.freezePanes(0, 2, 0);
+        const int frozenHeight = grid.verticalHeader()->sectionPosition(2);
+        // Scrolled until the red picture's middle reaches the band's edge.
+        grid.verticalScrollBar()->setValue(overlay.pictureRect(1).center().y() - frozenHeight);
+        const QRect frozen = overlay.pictureRect(0);
+        QCOMPARE(frozen, QRect(cell.topLeft() + QPoint(10, 2), QSize(40, 30)));
+        QImage shown = Shown(grid);
+        QCOMPARE(shown.pixelColor(frozen.topLeft() + QPoint(5, 5)), green);
+        // The red picture, scrolled up to the frozen rows' band, shows only below it.
+        const QRect scrolled = overlay.pictureRect(1);
+        QVERIFY2(scrolled.top() < frozenHeight && scrolled.bottom() > frozenHeight, "the picture straddles the band");
+        QVERIFY(shown.pixelColor(scrolled.left() + 5, frozenHeight - 2) != red);
+        QCOMPARE(shown.pixelColor(scrolled.left() + 5, frozenHeight + 2), red);
+
+        // A click on the frozen picture lands on the frozen pane's viewport and selects it;
+        // a click in the band where the red picture is hidden selects nothing.
+        const auto click = [&](const QPoint& point) {
+            QWidget* under = grid.childAt(grid.viewport()->mapTo(&grid, point));
+            QVERIFY(under);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&grid, grid.viewport()->mapTo(&grid, point)));
+        };
+        click(frozen.center());
+        QCOMPARE(overlay.selectedPicture(), 0);
+        click({scrolled.left() + 5, frozenHeight - 2});
+        QCOMPARE(overlay.selectedPicture(), -1);
     }
 
     void picturesThatAreNoneAreRefused()
