@@ -55,14 +55,6 @@ const QList<std::pair<QString, FunctionCategory>> Galleries{
     {"CompatibilityFunctions", FunctionCategory::Compatibility},
 };
 
-// The flat ODF that LibreOffice makes of a workbook.
-QString LibreOfficeFods(const QString& xlsx, const QString& folder)
-{
-    ConvertWithLibreOffice({xlsx}, QStringLiteral("fods"), folder, folder + QStringLiteral("/profile"));
-    QFile fods(folder + u'/' + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".fods"));
-    return fods.open(QIODevice::ReadOnly) ? QString::fromUtf8(fods.readAll()) : QString();
-}
-
 // The named ranges of a flat ODF: name -> the cells they cover.
 QHash<QString, QString> NamedRanges(const QString& fods)
 {
@@ -338,7 +330,7 @@ private slots:
         std::sort(actual.begin(), actual.end(), byName);
         QCOMPARE(actual, expected);
 
-        const QHash<QString, QString> ranges = NamedRanges(LibreOfficeFods(path, m_dir.filePath(QStringLiteral("lo"))));
+        const QHash<QString, QString> ranges = NamedRanges(LibreOfficeFods(path, m_dir.filePath(QStringLiteral("lo")), m_dir.filePath(QStringLiteral("profile"))));
         QCOMPARE(ranges.value(QStringLiteral("Unit_Price")), QStringLiteral("$Sheet1.$A$2:.$A$3"));
         QCOMPARE(ranges.value(QStringLiteral("Qty")), QStringLiteral("$Sheet1.$B$2:.$B$3"));
         QVERIFY(ranges.contains(QStringLiteral("Prices")));

@@ -105,17 +105,16 @@ struct OfficeLayout {
 
 OfficeLayout LayoutFromLibreOffice(const QString& xlsx, const QString& outputFolder, const QString& profile)
 {
-    ConvertWithLibreOffice({xlsx}, QStringLiteral("fods"), outputFolder, profile);
-    QFile fods(outputFolder + u'/' + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".fods"));
+    const QString fods = LibreOfficeFods(xlsx, outputFolder, profile);
     OfficeLayout layout;
-    if (!fods.open(QIODevice::ReadOnly))
+    if (fods.isEmpty())
         return layout;
     std::map<QString, std::map<QString, QString>> pageLayouts;
     std::set<QString> breakingStyles;
     QString style, pageLayout, tableMasterPage, masterLayout;
     std::map<QString, QString> masterPages;   // master page -> page layout
     std::map<QString, QString> tableStyles;   // table style -> master page
-    QXmlStreamReader xml(&fods);
+    QXmlStreamReader xml(fods);
     int tables = 0, row = 0, column = 0, inHeaderRows = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();

@@ -55,14 +55,6 @@ QByteArray TwoSheets()
                      R"(<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>)");
 }
 
-// The flat ODF that LibreOffice makes of a workbook.
-QString LibreOfficeFods(const QString& xlsx, const QString& folder)
-{
-    ConvertWithLibreOffice({xlsx}, QStringLiteral("fods"), folder, folder + QStringLiteral("/profile"));
-    QFile fods(folder + u'/' + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".fods"));
-    return fods.open(QIODevice::ReadOnly) ? QString::fromUtf8(fods.readAll()) : QString();
-}
-
 // The attributes of each element `name` ("draw:frame") of the flat ODF, in order.
 QList<QHash<QString, QString>> Elements(const QString& fods, const QString& name)
 {
@@ -296,7 +288,7 @@ private slots:
         QVERIFY(zip.contains(QStringLiteral("xl/drawings/vmlDrawing1.vml")));
 
         // (LibreOffice 7.4 reads no comment's author from any xlsx file.)
-        const QString fods = LibreOfficeFods(m_savedPath, m_dir.filePath(QStringLiteral("lo-comments")));
+        const QString fods = LibreOfficeFods(m_savedPath, m_dir.filePath(QStringLiteral("lo-comments")), m_dir.filePath(QStringLiteral("profile")));
         QCOMPARE(Elements(fods, QStringLiteral("office:annotation")).size(), 2);
         QVERIFY2(fods.contains(u">Bold and plain &amp; &lt;odd&gt;</text:p>"), qPrintable(fods));
         QVERIFY(fods.contains(u">Second</text:p>"));
@@ -420,7 +412,7 @@ private slots:
         QVERIFY(spreadsheet::PasswordMatches(protection.password, QStringLiteral("secret")));
         QVERIFY(!spreadsheet::PasswordMatches(protection.password, QStringLiteral("Secret")));
         QVERIFY_THROWS_EXCEPTION(spreadsheet::SpreadsheetError, saved->setCellInput(0, 0, 0, QStringLiteral("1")));
-        const QList<QHash<QString, QString>> tables = Elements(LibreOfficeFods(m_savedPath, m_dir.filePath("lo-protect")),
+        const QList<QHash<QString, QString>> tables = Elements(LibreOfficeFods(m_savedPath, m_dir.filePath("lo-protect"), m_dir.filePath(QStringLiteral("profile"))),
                                                             QStringLiteral("table:table"));
         QVERIFY(!tables.isEmpty());
         QCOMPARE(tables[0].value(QStringLiteral("table:protected")), QStringLiteral("true"));
@@ -494,7 +486,7 @@ private slots:
         auto saved = SaveAs(*window, QStringLiteral("Links.xlsx"));
         QCOMPARE(saved->sheet(0).hyperlinks(), Book(*window).sheet(0).hyperlinks());
         QCOMPARE(saved->cellInput(0, 2, 1), QStringLiteral("To Sheet2"));
-        const QList<QHash<QString, QString>> links = Elements(LibreOfficeFods(m_savedPath, m_dir.filePath("lo-links")),
+        const QList<QHash<QString, QString>> links = Elements(LibreOfficeFods(m_savedPath, m_dir.filePath("lo-links"), m_dir.filePath(QStringLiteral("profile"))),
                                                            QStringLiteral("text:a"));
         QStringList addresses;
         for (const QHash<QString, QString>& link : links)
@@ -555,7 +547,7 @@ private slots:
                  (std::tuple{placed.row, placed.column, placed.x, placed.y, placed.width, placed.height}));
         QCOMPARE(read.image, placed.image);
         // LibreOffice anchors the frame in the cell of its top-left corner, at the offset.
-        const QList<Frame> frames = Frames(LibreOfficeFods(m_savedPath, m_dir.filePath("lo-picture")));
+        const QList<Frame> frames = Frames(LibreOfficeFods(m_savedPath, m_dir.filePath("lo-picture"), m_dir.filePath(QStringLiteral("profile"))));
         QCOMPARE(frames.size(), 1);
         QCOMPARE(std::pair(frames[0].row, frames[0].column), std::pair(placed.row, placed.column));
         QVERIFY(frames[0].hasImage);

@@ -19,6 +19,13 @@ void ConvertWithLibreOffice(const QStringList& files, const QString& filter, con
     QVERIFY2(office.exitCode() == 0, office.readAll().constData());
 }
 
+QString LibreOfficeFods(const QString& xlsx, const QString& outputFolder, const QString& profile)
+{
+    ConvertWithLibreOffice({xlsx}, QStringLiteral("fods"), outputFolder, profile);
+    QFile fods(outputFolder + u'/' + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".fods"));
+    return fods.open(QIODevice::ReadOnly) ? QString::fromUtf8(fods.readAll()) : QString();
+}
+
 std::vector<QStringList> ParseCsv(const QString& text)
 {
     std::vector<QStringList> rows;
@@ -67,14 +74,13 @@ QString CellName(int row, int column)
 std::map<QString, std::map<QString, QString>> CellStylesFromLibreOffice(const QString& xlsx, const QString& outputFolder,
                                                                         const QString& profile)
 {
-    ConvertWithLibreOffice({xlsx}, QStringLiteral("fods"), outputFolder, profile);
-    QFile fods(outputFolder + u'/' + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".fods"));
-    if (!fods.open(QIODevice::ReadOnly))
+    const QString fods = LibreOfficeFods(xlsx, outputFolder, profile);
+    if (fods.isEmpty())
         return {};
     std::map<QString, std::map<QString, QString>> styles;  // style name -> properties
     std::map<QString, QString> cellStyles;                  // cell -> style name
     std::vector<QString> columnStyles;                      // a column's default cell style
-    QXmlStreamReader xml(&fods);
+    QXmlStreamReader xml(fods);
     QString style;
     int tables = 0, row = 0, nextRow = 0, column = 0;
     const auto repeated = [&](const char* name) {

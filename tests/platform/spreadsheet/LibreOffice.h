@@ -13,6 +13,10 @@
 void ConvertWithLibreOffice(const QStringList& files, const QString& filter, const QString& outputFolder,
                             const QString& profile);
 
+// The flat ODF (.fods) that LibreOffice makes of the workbook `xlsx` in `outputFolder`;
+// empty when it made none.
+QString LibreOfficeFods(const QString& xlsx, const QString& outputFolder, const QString& profile);
+
 // CSV as LibreOffice writes it: rows of fields.
 std::vector<QStringList> ParseCsv(const QString& text);
 
