@@ -64,13 +64,13 @@ void PaintHeadings(QPainter& painter, const PrintedPage& page, const std::vector
     }
 }
 
-void PaintGridLines(QPainter& painter, const std::vector<int>& xs, const std::vector<int>& ys)
+// The grid lines left of the first column and above the first row: the cells paint the
+// others (PaintCell).
+void PaintGridFrame(QPainter& painter, const std::vector<int>& xs, const std::vector<int>& ys)
 {
     painter.setPen(QPen(GridLineColor, 1));
-    for (const int x : xs)
-        painter.drawLine(x, 0, x, ys.back());
-    for (const int y : ys)
-        painter.drawLine(0, y, xs.back(), y);
+    painter.drawLine(0, 0, 0, ys.back() - 1);
+    painter.drawLine(0, 0, xs.back() - 1, 0);
 }
 
 } // namespace
@@ -94,11 +94,16 @@ void PaintPage(QPainter& painter, const Workbook& workbook, int sheetIndex, cons
                       layout.headings.height() + (setup.centerVertically ? std::max(0.0, (room.height() - ys.back()) / 2) : 0));
     if (setup.printHeadings)
         PaintHeadings(painter, page, xs, ys, layout.headings, fonts.front());
-    if (setup.printGridLines)
-        PaintGridLines(painter, xs, ys);
+    CellCanvas canvas;
+    canvas.font = [&](int font) { return std::size_t(font) < fonts.size() ? fonts[std::size_t(font)] : fonts.front(); };
+    canvas.digitWidth = layout.digitWidth;
+    canvas.gridLineColor = setup.printGridLines ? GridLineColor : QColor();
+    canvas.columnWidth = columnWidth;
 
     // A merged range is painted once, from its first cell on the page, over as much of it
-    // as the page shows.
+    // as the page shows. Every cell is painted, for its grid lines and the text of its
+    // neighbours that reaches over it; text reaches as far as the page's edges, or those
+    // of the run of adjacent columns it is in (titles repeated on each page are apart).
     painter.setClipRect(QRect(0, 0, xs.back(), ys.back()));
     std::set<const CellRange*> mergesPainted;
     const auto extent = [](int from, int to, const std::function<int(int)>& size) {
@@ -107,9 +112,17 @@ void PaintPage(QPainter& painter, const Workbook& workbook, int sheetIndex, cons
             sum += size(index);
         return sum;
     };
+    std::vector<ColumnRun> adjacent(page.columns.size());
+    const auto follows = [&](std::size_t c) { return c > 0 && page.columns[c - 1] == page.columns[c] - 1; };
+    for (std::size_t c = 0; c < page.columns.size(); ++c)
+        adjacent[c].first = follows(c) ? adjacent[c - 1].first : page.columns[c];
+    for (std::size_t c = page.columns.size(); c-- > 0;)
+        adjacent[c].last = c + 1 < page.columns.size() && follows(c + 1) ? adjacent[c + 1].last : page.columns[c];
     for (std::size_t r = 0; r < page.rows.size(); ++r) {
         for (std::size_t c = 0; c < page.columns.size(); ++c) {
             const int row = page.rows[r], column = page.columns[c];
+            canvas.firstColumn = adjacent[c].first;
+            canvas.lastColumn = adjacent[c].last;
             QRect rect(xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r]);
             int shownRow = row, shownColumn = column;
             if (const CellRange* merge = sheet.mergedRangeAt(row, column)) {
@@ -121,14 +134,12 @@ void PaintPage(QPainter& painter, const Workbook& workbook, int sheetIndex, cons
                 rect.setBottom(rect.top() + extent(merge->firstRow, merge->lastRow + 1, rowHeight) - 1);
                 shownRow = merge->firstRow;
                 shownColumn = merge->firstColumn;
-            } else if (!sheet.cell(row, column)) {
-                continue;
             }
-            const std::size_t font = std::size_t(workbook.cellFormat(sheetIndex, shownRow, shownColumn).font);
-            PaintCell(painter, workbook, sheetIndex, shownRow, shownColumn, rect,
-                      font < fonts.size() ? fonts[font] : fonts.front(), layout.digitWidth, Qt::black);
+            PaintCell(painter, workbook, sheetIndex, shownRow, shownColumn, rect, canvas);
         }
     }
+    if (setup.printGridLines)
+        PaintGridFrame(painter, xs, ys);
     painter.restore();
 }
 

@@ -1,15 +1,21 @@
 #include "platform/spreadsheet/SheetGrid.h"
 
 #include "platform/spreadsheet/CellPainting.h"
+#include "platform/spreadsheet/ClipboardHtml.h"
+#include "platform/spreadsheet/OutlineBar.h"
 #include "platform/spreadsheet/SheetOverlay.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -59,8 +65,7 @@ public:
         const int sheet = m_model.sheet(), row = index.row(), column = index.column();
         const QRect& rect = option.rect;
         painter->save();
-        PaintCell(*painter, workbook, sheet, row, column, rect, m_model.font(workbook.cellFormat(sheet, row, column).font),
-                  m_model.digitWidth(), option.palette.color(QPalette::Text));
+        PaintCell(*painter, workbook, sheet, row, column, rect, canvas(option));
         if (workbook.hasStaleResult(sheet, row, column))
             DrawStaleMark(*painter, rect);
         if (workbook.sheet(sheet).commentAt(row, column))
@@ -119,6 +124,24 @@ protected:
     }
 
 private:
+    // The view's cells side by side, with the grid lines the cells paint (see SetUpView).
+    CellCanvas canvas(const QStyleOptionViewItem& option) const
+    {
+        CellCanvas canvas;
+        canvas.font = [this](int font) { return m_model.font(font); };
+        canvas.digitWidth = m_model.digitWidth();
+        canvas.automaticColor = option.palette.color(QPalette::Text);
+        if (m_model.currentSheet().showGridLines() && option.widget) {
+            canvas.gridLineColor = QColor::fromRgba(
+                QRgb(option.widget->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        }
+        if (const auto* view = qobject_cast<const QTableView*>(option.widget)) {
+            canvas.lastColumn = m_model.columnCount() - 1;
+            canvas.columnWidth = [header = view->horizontalHeader()](int column) { return header->sectionSize(column); };
+        }
+        return canvas;
+    }
+
     const SheetModel& m_model;
 };
 
@@ -208,6 +231,12 @@ void SetUpView(QTableView& view, const SheetModel& model)
     view.verticalHeader()->setMinimumSectionSize(1);
     view.horizontalHeader()->setMinimumSectionSize(1);
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The cells paint the grid lines (PaintCell), so that text reaching over empty
+    // neighbours is not crossed by them. As such text reaches over the cells of its row
+    // on either side, a changed cell or width repaints the whole view.
+    view.setShowGrid(false);
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, view.viewport(), qOverload<>(&QWidget::update));
+    QObject::connect(view.horizontalHeader(), &QHeaderView::sectionResized, view.viewport(), qOverload<>(&QWidget::update));
 }
 
 } // namespace
@@ -269,6 +298,13 @@ SheetGrid::SheetGrid(QWidget* parent)
     setModel(&m_model);
     SetUpView(*this, m_model);
     m_overlay = new SheetOverlay(*this);
+    m_outlineBars = {new OutlineBar(*this, false), new OutlineBar(*this, true)};
+    // The bars follow the rows and columns as they scroll and change size.
+    for (const auto& [bar, header, scrollBar] : {std::tuple{m_outlineBars[0], verticalHeader(), verticalScrollBar()},
+                                                 std::tuple{m_outlineBars[1], horizontalHeader(), horizontalScrollBar()}}) {
+        connect(scrollBar, &QScrollBar::valueChanged, bar, qOverload<>(&QWidget::update));
+        connect(header, &QHeaderView::sectionResized, bar, qOverload<>(&QWidget::update));
+    }
     connect(&m_model, &SheetModel::cellEdited, this, &SheetGrid::cellEdited);
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_selectionBeforeReset = {selectedRange(), std::max(currentRow(), 0), std::max(currentColumn(), 0)};
@@ -458,7 +494,9 @@ void SheetGrid::onSheetReset()
         connect(verticalScrollBar(), &QScrollBar::valueChanged,
                 m_panes[LeftColumns]->verticalScrollBar(), &QScrollBar::setValue);
     }
-    layoutFrozenPanes();
+    for (OutlineBar* bar : m_outlineBars)
+        bar->refresh();
+    updateGeometries();
     for (FrozenPane* pane : m_panes) {
         if (pane)
             pane->show();
@@ -479,7 +517,6 @@ void SheetGrid::applySheet(QTableView& view) const
     applyRows(view, 0, m_model.rowCount() - 1);
     applyColumns(view, 0, m_model.columnCount() - 1);
     applySpans(view);
-    view.setShowGrid(sheet.showGridLines());
 }
 
 void SheetGrid::applySpans(QTableView& view) const
@@ -555,8 +592,42 @@ void SheetGrid::layoutFrozenPanes()
 
 void SheetGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
+    // Making room for the outline bars lays the grid out again, which changes nothing then.
+    if (m_placingOutlineBars)
+        return;
+    {
+        const QScopedValueRollback placing(m_placingOutlineBars, true);
+        QTableView::updateGeometries();
+        placeOutlineBars();
+    }
     layoutFrozenPanes();
+}
+
+void SheetGrid::placeOutlineBars()
+{
+    if (!m_outlineBars[0])
+        return;   // the table lays itself out while it is made
+    OutlineBar& rowBar = *m_outlineBars[0];
+    OutlineBar& columnBar = *m_outlineBars[1];
+    const int across = rowBar.breadth(), down = columnBar.breadth();
+    rowBar.setVisible(across > 0);
+    columnBar.setVisible(down > 0);
+    if (across == 0 && down == 0)
+        return;
+    // The table has just made room for its headers; the bars go beyond them.
+    const int headerWidth = viewportMargins().left(), headerHeight = viewportMargins().top();
+    setViewportMargins(headerWidth + across, headerHeight + down, 0, 0);
+    const QRect cells = viewport()->geometry();
+    verticalHeader()->setGeometry(cells.left() - headerWidth, cells.top(), headerWidth, cells.height());
+    horizontalHeader()->setGeometry(cells.left(), cells.top() - headerHeight, cells.width(), headerHeight);
+    if (auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->setGeometry(cells.left() - headerWidth, cells.top() - headerHeight, headerWidth, headerHeight);
+    rowBar.setHeaderSize(headerHeight);
+    rowBar.setGeometry(cells.left() - headerWidth - across, cells.top() - headerHeight, across,
+                       headerHeight + cells.height());
+    columnBar.setHeaderSize(headerWidth);
+    columnBar.setGeometry(cells.left() - headerWidth, cells.top() - headerHeight - down, headerWidth + cells.width(),
+                          down);
 }
 
 void SheetGrid::resizeEvent(QResizeEvent* event)
@@ -719,7 +790,10 @@ void SheetGrid::copy()
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
             fields << workbook()->displayText(sheet(), row, column);
     }
-    QApplication::clipboard()->setText(ToTabSeparated(rows));
+    auto* data = new QMimeData;
+    data->setText(ToTabSeparated(rows));
+    data->setHtml(WriteHtmlTable(*workbook(), sheet(), range));
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void SheetGrid::cut()
@@ -733,6 +807,14 @@ void SheetGrid::paste()
     const CellRange range = selectedRange();
     if (range.isEmpty())
         return;
+    // Other programs' formatted cells come as an HTML table, with the text beside it.
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data && data->hasHtml()) {
+        if (const std::optional<std::vector<HtmlCell>> cells = ReadHtmlTable(data->html())) {
+            pasteHtmlCells(range.firstRow, range.firstColumn, *cells);
+            return;
+        }
+    }
     std::vector<CellInput> inputs;
     const std::vector<QStringList> rows = FromTabSeparated(QApplication::clipboard()->text());
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -740,6 +822,59 @@ void SheetGrid::paste()
             inputs.push_back({range.firstRow + int(r), range.firstColumn + int(c), rows[r][c]});
     }
     m_model.setCellInputs(inputs);
+}
+
+void SheetGrid::pasteHtmlCells(int row, int column, const std::vector<HtmlCell>& cells)
+{
+    Workbook& book = *workbook();
+    if (cells.empty() || !m_model.currentSheet().isWorksheet())
+        return;
+    CellRange target{row, column, row, column};
+    for (const HtmlCell& cell : cells) {
+        target.lastRow = std::max(target.lastRow, row + cell.row + cell.rowSpan - 1);
+        target.lastColumn = std::max(target.lastColumn, column + cell.column + cell.columnSpan - 1);
+    }
+    target.lastRow = std::min(target.lastRow, MaxRows - 1);
+    target.lastColumn = std::min(target.lastColumn, MaxColumns - 1);
+    // The table replaces every cell it covers: cells under its merges are emptied.
+    const int width = target.lastColumn - target.firstColumn + 1;
+    std::vector<QString> texts(std::size_t(width) * std::size_t(target.lastRow - target.firstRow + 1));
+    for (const HtmlCell& cell : cells) {
+        if (target.contains(row + cell.row, column + cell.column))
+            texts[std::size_t(cell.row) * std::size_t(width) + std::size_t(cell.column)] = cell.text;
+    }
+    std::vector<CellInput> inputs;
+    for (int r = target.firstRow; r <= target.lastRow; ++r) {
+        for (int c = target.firstColumn; c <= target.lastColumn; ++c) {
+            if (!m_model.mayEdit(r, c))
+                return;
+            inputs.push_back({r, c, texts[std::size_t(r - row) * std::size_t(width) + std::size_t(c - column)]});
+        }
+    }
+    QUndoStack& undo = *book.undoStack();
+    undo.beginMacro(tr("Paste"));
+    try {
+        book.unmergeCells(sheet(), target);
+        m_model.setCellInputs(inputs);
+        for (const HtmlCell& cell : cells) {
+            const CellRange place{row + cell.row, column + cell.column, row + cell.row + cell.rowSpan - 1,
+                                  column + cell.column + cell.columnSpan - 1};
+            if (!target.contains(place.firstRow, place.firstColumn))
+                continue;
+            book.changeFormat(sheet(), {place.firstRow, place.firstColumn, place.firstRow, place.firstColumn},
+                              tr("Paste"), [&cell](FormatParts& parts, const RangeEdges&) { ApplyHtmlLook(cell, parts); });
+            if (place.lastRow > place.firstRow || place.lastColumn > place.firstColumn) {
+                book.mergeCells(sheet(), {place.firstRow, place.firstColumn, std::min(place.lastRow, target.lastRow),
+                                          std::min(place.lastColumn, target.lastColumn)});
+            }
+        }
+        undo.endMacro();
+    } catch (const SpreadsheetError& error) {
+        // Nothing of a paste that failed stays.
+        undo.endMacro();
+        undo.undo();
+        emit m_model.editRefused(error.message());
+    }
 }
 
 void SheetGrid::clearSelectedCells()

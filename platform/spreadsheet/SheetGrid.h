@@ -10,12 +10,15 @@
 
 namespace spreadsheet {
 
+struct HtmlCell;
 class FrozenPane;
+class OutlineBar;
 class SheetOverlay;
 
 // The grid of one sheet of a workbook: the cells with their styles, number formats and
 // merges, column widths and row heights from the sheet, frozen panes, per-pixel
-// scrolling, in-place editing and selection, copy and paste as tab-separated text.
+// scrolling, in-place editing and selection, copy and paste as tab-separated text and as
+// an HTML table (see ClipboardHtml.h), the outline bars of grouped rows and columns.
 //
 // Keys: typing starts editing with the typed text, F2 (or a double click) edits the
 // cell's content; in the editor Enter commits and moves down, Tab right, Shift+Tab left,
@@ -47,11 +50,12 @@ public:
     // Sets a cell of the shown sheet from what the user typed (emits cellEdited()).
     void setCellInput(int row, int column, const QString& input);
 
-    // The selected cells' text as the clipboard's tab-separated text; paste() sets the
-    // cells from the current one on from that text.
     // The rectangle around the selection; the current cell when nothing is selected.
     CellRange selectedRange() const;
 
+    // Copying puts the selected cells on the clipboard as tab-separated text and as an HTML
+    // table; pasting sets the cells from the current one on from the HTML's first table when
+    // there is one (values, looks and merges, as one undoable step), from the text otherwise.
     void copy();
     void cut();
     void paste();
@@ -98,6 +102,12 @@ private:
     void moveAfterEdit(QAbstractItemDelegate::EndEditHint hint);
     void moveCurrent(CursorAction action);
     void layoutFrozenPanes();
+    // Sets the cells of an HTML table from (row, column) on, as one undoable step; nothing
+    // when a cell it covers is protected.
+    void pasteHtmlCells(int row, int column, const std::vector<HtmlCell>& cells);
+    // Makes room left of the row headers and above the column headers for the outline
+    // bars of a sheet with groups.
+    void placeOutlineBars();
     FrozenPane* paneShowing(const QModelIndex& index) const;
 
     SheetModel m_model;
@@ -118,6 +128,10 @@ private:
         int pixels;
     };
     std::optional<DraggedSize> m_draggedSize;
+    // The outline bars of the rows and of the columns, and whether the grid is being laid
+    // out with them.
+    std::array<OutlineBar*, 2> m_outlineBars{};
+    bool m_placingOutlineBars = false;
 };
 
 } // namespace spreadsheet

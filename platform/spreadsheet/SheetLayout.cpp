@@ -1,5 +1,6 @@
 // Row heights, column widths, hidden rows and columns, outline groups and frozen panes:
 // the layout of a sheet, which each edit replaces as a whole.
+#include "platform/spreadsheet/Outline.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace spreadsheet {
 
@@ -270,6 +272,71 @@ void Workbook::groupColumns(int sheet, int first, int last, bool group)
     ChangeColumns(layout.columns, first, last,
                   [&](ColumnSpan& span) { span.outlineLevel = GroupedLevel(span.outlineLevel, group); });
     setLayout(sheet, std::move(layout), group ? tr("Group Columns") : tr("Ungroup Columns"));
+}
+
+namespace {
+
+// Gives the layout's rows (columns) the hidden and collapsed flags that `change` gives
+// their outline, one run of adjoining alike lines at a time.
+template <typename Layout, typename Change>
+void ChangeOutline(Layout& layout, const Sheet& sheet, bool columns, const Change& change)
+{
+    const OutlineLines before = columns ? ColumnOutline(sheet) : RowOutline(sheet);
+    OutlineLines after = before;
+    change(after);
+    const auto lineIn = [](const OutlineLines& lines, int index) {
+        const auto line = lines.find(index);
+        return line == lines.end() ? OutlineLine{} : line->second;
+    };
+    std::set<int> indexes;
+    for (const OutlineLines& lines : {std::cref(before), std::cref(after)}) {
+        for (const auto& entry : lines)
+            indexes.insert(entry.first);
+    }
+    struct Run {
+        int first, last;
+        OutlineLine line;
+    };
+    std::vector<Run> runs;
+    for (const int index : indexes) {
+        const OutlineLine line = lineIn(after, index);
+        if (line == lineIn(before, index))
+            continue;
+        const auto alike = [&line](const OutlineLine& other) {
+            return other.hidden == line.hidden && other.collapsed == line.collapsed;
+        };
+        if (!runs.empty() && runs.back().last + 1 == index && alike(runs.back().line))
+            runs.back().last = index;
+        else
+            runs.push_back({index, index, line});
+    }
+    for (const Run& run : runs) {
+        const auto flags = [&run](auto& properties) {
+            properties.hidden = run.line.hidden;
+            properties.collapsed = run.line.collapsed;
+        };
+        if (columns)
+            ChangeColumns(layout.columns, run.first, run.last, flags);
+        else
+            ChangeRows(layout.rows, run.first, run.last, flags);
+    }
+}
+
+} // namespace
+
+void Workbook::collapseGroup(int sheet, bool columns, const OutlineGroup& group, bool collapse)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeOutline(layout, this->sheet(sheet), columns,
+                  [&](OutlineLines& lines) { SetCollapsed(lines, group, collapse); });
+    setLayout(sheet, std::move(layout), collapse ? tr("Collapse Group") : tr("Expand Group"));
+}
+
+void Workbook::showOutlineLevel(int sheet, bool columns, int level)
+{
+    SheetLayout layout = layoutOf(sheet);
+    ChangeOutline(layout, this->sheet(sheet), columns, [&](OutlineLines& lines) { ShowOutlineLevel(lines, level); });
+    setLayout(sheet, std::move(layout), tr("Show Outline Level %1").arg(level));
 }
 
 void Workbook::freezePanes(int sheet, int rows, int columns)

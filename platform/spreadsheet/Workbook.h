@@ -305,22 +305,34 @@ struct DifferentialFormat {
 };
 
 // A threshold of a colour scale, data bar or icon set ("cfvo"): the range's lowest or
-// highest number, a number, a percent of the way from lowest to highest, or a percentile.
+// highest number, a number, a percent of the way from lowest to highest, a percentile, or
+// the number of a formula.
 struct ScaleStop {
-    enum class Kind : std::uint8_t { Min, Max, Number, Percent, Percentile } kind = Kind::Min;
+    enum class Kind : std::uint8_t { Min, Max, Number, Percent, Percentile, Formula } kind = Kind::Min;
     double value = 0;
     QColor color;              // colour scales only
+    QString formula;           // Formula: without its "="
     bool operator==(const ScaleStop&) const = default;
 };
 
 enum class ConditionalType : std::uint8_t {
     CellValue,                 // compares the value with formulas (numbers or "text")
-    ContainsText,
+    ContainsText,              // the displayed text contains `text`, any case
+    NotContainsText,
+    BeginsWith,
+    EndsWith,
+    Blanks,                    // empty or only spaces
+    NoBlanks,
+    Errors,
+    NoErrors,
     TopBottom,                 // top or bottom `rank` items or percent
     Average,                   // above or below the range's average
     DataBar,
     ColorScale,
     IconSet,
+    DuplicateValues,           // values found more than once in the rule's cells, any case
+    UniqueValues,
+    Expression,                // the formula, relative to the first range's top-left cell, holds
     Other,                     // a type the file has that is kept but not shown
 };
 
@@ -333,7 +345,7 @@ struct ConditionalRule {
     int fileFormat = -1;
     QString op;                // CellValue: "greaterThan", "lessThan", "between", "equal", ...
     std::vector<QString> formulas;
-    QString text;              // ContainsText
+    QString text;              // ContainsText, NotContainsText, BeginsWith, EndsWith
     int rank = 10;             // TopBottom
     bool percent = false;
     bool bottom = false;
@@ -354,6 +366,7 @@ struct ConditionalFormat {
     bool operator==(const ConditionalFormat&) const = default;
 };
 struct ConditionalStatistics;
+struct OutlineGroup;
 
 // The compact form in which a sheet stores a cell (24 bytes). Text and formulas are
 // indexes into the workbook's pools; use Workbook's accessors rather than these fields.
@@ -621,6 +634,10 @@ public:
     // ungroups them one level. Grouping rows already 7 deep raises a SpreadsheetError.
     void groupRows(int sheet, int first, int last, bool group);
     void groupColumns(int sheet, int first, int last, bool group);
+    // Collapses or expands a group of rows (`columns` false) or columns, or shows an
+    // outline level, as Outline.h describes it, as one undoable step.
+    void collapseGroup(int sheet, bool columns, const OutlineGroup& group, bool collapse);
+    void showOutlineLevel(int sheet, bool columns, int level);
     // Freezes the rows above and the columns left of the cell (rows, columns); 0 and 0
     // unfreeze.
     void freezePanes(int sheet, int rows, int columns);

@@ -13,7 +13,6 @@
 #include "LibreOffice.h"
 
 #include <QAction>
-#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -159,10 +158,7 @@ private slots:
             QCOMPARE(read[i], applied[i]);
         }
 
-        ConvertWithLibreOffice({path}, QStringLiteral("fods"), m_dir.filePath(QStringLiteral("lo")), m_dir.filePath(QStringLiteral("profile")));
-        QFile fods(m_dir.filePath(QStringLiteral("lo/Rules.fods")));
-        QVERIFY(fods.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(fods.readAll());
+        const QString text = LibreOfficeFods(path, m_dir.filePath(QStringLiteral("lo")), m_dir.filePath(QStringLiteral("profile")));
         QVERIFY(text.contains(QStringLiteral("calcext:target-range-address=\"Sheet1.A1:Sheet1.A10\"")));
         for (const char* element : {"<calcext:condition", "<calcext:data-bar", "<calcext:color-scale", "<calcext:icon-set"})
             QVERIFY2(text.contains(QLatin1String(element)), element);
@@ -200,11 +196,13 @@ private slots:
             book.setCell(0, row, 1, CellValue::fromNumber(row));
             book.setCell(0, row, 2, CellValue::fromNumber(row));
         }
+        CellCanvas canvas;
+        canvas.font = [](int) { return QFont(); };
         const auto paint = [&](int row, int column) {
             QImage image(100, 20, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
-            PaintCell(painter, book, 0, row, column, image.rect(), QFont(), 7, Qt::black);
+            PaintCell(painter, book, 0, row, column, image.rect(), canvas);
             return image;
         };
         // The highest number's solid bar reaches nine tenths of the way; the lowest's a tenth.
