@@ -212,7 +212,14 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
          .run = borders("Top and Thick Bottom Border", [](Border& b, const RangeEdges& e) { Outline(b, {e.top}, kThin); Outline(b, {.bottom = e.bottom}, kThick); })},
         {.tab = "Home", .group = "Font", .name = "BorderTopDoubleBottom", .caption = "Top and Double Bottom Border", .menu = "Borders",
          .run = borders("Top and Double Bottom Border", [](Border& b, const RangeEdges& e) { Outline(b, {e.top}, kThin); Outline(b, {.bottom = e.bottom}, kDouble); })},
-        {.tab = "Home", .group = "Font", .name = "MoreBorders", .caption = "More Borders...", .menu = "Borders", .enabled = Unbuilt},
+        {.tab = "Home", .group = "Font", .name = "MoreBorders", .caption = "More Borders...", .menu = "Borders",
+         .run = [&window, &sheet, borders] {
+             const spreadsheet::CellRange range = sheet.grid()->selectedRange();
+             if (const std::optional<BorderChoice> choice
+                 = window.askForBorders(ChoiceOfBorders(sheet.workbook(), sheet.currentSheet(), range))) {
+                 borders("Borders", [choice = *choice](Border& b, const RangeEdges& e) { ApplyBorderChoice(choice, b, e); })();
+             }
+         }},
         {.tab = "Home", .group = "Font", .name = "FillColor", .caption = "Fill Color", .icon = "actions/format-fill-color", .iconOnly = true,
          .run = [&sheet, chooseColor] {
              chooseColor("Fill Color", sheet.currentFormat().fill.foreground, [](FormatParts& parts, const QColor& color) {

@@ -1,5 +1,7 @@
 #include "dialogs/ExcelFrmU.h"
 
+#include "dialogs/ConditionalRuleFrmU.h"
+#include "dialogs/ConditionalRulesFrmU.h"
 #include "dialogs/ExcelFrmRibbon.h"
 #include "dialogs/FindReplaceFrmU.h"
 #include "dialogs/PageSetupFrmU.h"
@@ -88,6 +90,15 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     };
     manageNames = [this] { TNameManagerFrm(*this).exec(); };
     askForNameLabels = [this] { return AskForNameLabels(this); };
+    const auto colorAsked = [this](const QColor& current) { return askForColor(current); };
+    askForConditionalRule = [this, colorAsked](const spreadsheet::ConditionalRule& start, bool editing) {
+        return TConditionalRuleFrm::Ask(start, editing, colorAsked, this);
+    };
+    manageConditionalRules = [this](const std::vector<spreadsheet::ConditionalFormat>& formats,
+                                    const spreadsheet::CellRange& selection) {
+        return TConditionalRulesFrm::Ask(formats, selection, askForConditionalRule, this);
+    };
+    askForBorders = [this, colorAsked](const BorderChoice& start) { return TBorderFrm::Ask(start, colorAsked, this); };
 
     // A command that fails tells why; the window stays open.
     QList<RibbonItem> items = ExcelFrmRibbonItems(*this);

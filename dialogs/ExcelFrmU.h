@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/BorderFrmU.h"
 #include "platform/spreadsheet/DefinedNames.h"
 #include "platform/spreadsheet/FunctionLibrary.h"
 #include "platform/spreadsheet/Workbook.h"
@@ -139,6 +140,21 @@ public:
     // Asks which edges of the selection hold the labels of its cells; none when the user
     // cancels. A dialog of check boxes unless a test sets another.
     std::function<std::optional<spreadsheet::NameLabels>()> askForNameLabels;
+
+    // Conditional formatting (ExcelFrmRibbonConditional.cpp). Asks for a rule, starting from
+    // `start`, to make a new one or edit one (`editing`); none when the user cancels.
+    // TConditionalRuleFrm unless a test sets another.
+    std::function<std::optional<spreadsheet::ConditionalRule>(const spreadsheet::ConditionalRule& start, bool editing)>
+        askForConditionalRule;
+    // Asks for the sheet's rules, by priority, as the user leaves them after managing them
+    // (those on `selection` shown to start with); none when the user cancels.
+    // TConditionalRulesFrm, with askForConditionalRule, unless a test sets another.
+    std::function<std::optional<std::vector<spreadsheet::ConditionalFormat>>(
+        const std::vector<spreadsheet::ConditionalFormat>& formats, const spreadsheet::CellRange& selection)>
+        manageConditionalRules;
+    // Asks for the borders of the selection, starting from `start`; none when the user
+    // cancels. TBorderFrm unless a test sets another.
+    std::function<std::optional<BorderChoice>(const BorderChoice& start)> askForBorders;
 
 protected:
     // Closing (also by Escape) goes through here.

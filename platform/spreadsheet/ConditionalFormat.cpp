@@ -1,23 +1,50 @@
 #include "platform/spreadsheet/ConditionalFormat.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <set>
 
 namespace spreadsheet {
 
-// What a sheet's rules compute over their ranges: each rule's numbers, sorted.
+namespace {
+
+// A cell's value as duplicate and unique rules compare them: numbers by value, text
+// without case; none for an empty cell.
+QString ValueKey(const CellValue& value)
+{
+    switch (value.type) {
+    case CellType::Empty: return {};
+    case CellType::Number: return u'n' + QString::number(value.number, 'g', 17);
+    case CellType::Text: return u't' + value.text.toCaseFolded();
+    case CellType::Boolean: return value.number != 0 ? QStringLiteral("bTRUE") : QStringLiteral("bFALSE");
+    case CellType::Error: return u'e' + ErrorCode(value.error);
+    }
+    return {};
+}
+
+} // namespace
+
+// What a sheet's rules compute over their ranges: each rule's numbers, sorted, and for
+// duplicate and unique rules how often each value occurs.
 struct ConditionalStatistics {
     std::vector<std::vector<double>> numbers;   // by rule, as the sheet lists them
+    std::vector<std::map<QString, int>> occurrences;
 
     static const ConditionalStatistics& Of(const Workbook& workbook, int sheet)
     {
         const Sheet& target = workbook.sheet(sheet);
         if (!target.m_conditionalStatistics) {
             auto statistics = std::make_shared<ConditionalStatistics>();
-            for (const ConditionalFormat& format : target.conditionalFormats())
+            for (const ConditionalFormat& format : target.conditionalFormats()) {
                 statistics->numbers.push_back(NumbersIn(target, format.ranges));
+                const bool counts = format.rule.type == ConditionalType::DuplicateValues
+                                    || format.rule.type == ConditionalType::UniqueValues;
+                statistics->occurrences.push_back(counts ? OccurrencesIn(workbook, sheet, format.ranges) : std::map<QString, int>{});
+            }
             target.m_conditionalStatistics = std::move(statistics);
         }
         return *target.m_conditionalStatistics;
@@ -26,6 +53,28 @@ struct ConditionalStatistics {
     static void Forget(const Sheet& sheet) { sheet.m_conditionalStatistics.reset(); }
 
 private:
+    // How often each value occurs in the used cells of `ranges`, each cell once.
+    static std::map<QString, int> OccurrencesIn(const Workbook& workbook, int sheet, const std::vector<CellRange>& ranges)
+    {
+        std::map<QString, int> occurrences;
+        std::set<std::pair<int, int>> seen;
+        for (const CellRange& range : ranges) {
+            const auto& rows = workbook.sheet(sheet).rows();
+            auto row = std::lower_bound(rows.begin(), rows.end(), range.firstRow,
+                                        [](const Row& r, int index) { return r.index < index; });
+            for (; row != rows.end() && row->index <= range.lastRow; ++row) {
+                for (const Cell& cell : row->cells) {
+                    if (cell.column < range.firstColumn || cell.column > range.lastColumn || !seen.insert({row->index, cell.column}).second)
+                        continue;
+                    const QString key = ValueKey(workbook.value(sheet, row->index, cell.column));
+                    if (!key.isEmpty())
+                        ++occurrences[key];
+                }
+            }
+        }
+        return occurrences;
+    }
+
     // The numbers of the cells of `ranges`, each cell once, sorted.
     static std::vector<double> NumbersIn(const Sheet& sheet, const std::vector<CellRange>& ranges)
     {
@@ -75,6 +124,7 @@ double StopValue(const ScaleStop& stop, const std::vector<double>& sorted)
     case ScaleStop::Kind::Number: return stop.value;
     case ScaleStop::Kind::Percent: return lowest + (highest - lowest) * stop.value / 100;
     case ScaleStop::Kind::Percentile: return Percentile(sorted, stop.value / 100);
+    case ScaleStop::Kind::Formula: break;   // resolved before (WithFormulaStopsResolved)
     }
     return lowest;
 }
@@ -187,17 +237,93 @@ bool CellValueHolds(const Workbook& workbook, int sheet, const ConditionalRule& 
                                : *first == 0;
 }
 
-// Whether a highlighting rule holds for the cell's value.
-bool Holds(const Workbook& workbook, int sheet, int row, int column, const ConditionalRule& rule,
-           const std::vector<double>& sorted)
+// An operand of an expression rule for the cell `row`, `column`: a number, TRUE, FALSE, a
+// "quoted text" or a cell, whose relative parts move with the cell from `origin`, the
+// top-left cell of the rule's first range.
+std::optional<CellValue> ExpressionOperand(const Workbook& workbook, int sheet, QString text, const CellRange& origin,
+                                           int row, int column)
 {
+    text = text.trimmed();
+    if (text.compare(u"TRUE", Qt::CaseInsensitive) == 0 || text.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+        return CellValue::fromBoolean(text.size() == 4);
+    int referenceRow = 0, referenceColumn = 0;
+    if (!ParseCellReference(text, referenceRow, referenceColumn))
+        return FormulaValue(workbook, sheet, text);
+    const qsizetype digits = text.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+    if (!text.startsWith(u'$'))
+        referenceColumn += column - origin.firstColumn;
+    if (text[digits - 1] != u'$')
+        referenceRow += row - origin.firstRow;
+    if (referenceRow < 0 || referenceColumn < 0 || referenceRow >= MaxRows || referenceColumn >= MaxColumns)
+        return CellValue::fromError(CellError::Ref);
+    return workbook.value(sheet, referenceRow, referenceColumn);
+}
+
+// Whether an expression rule's formula holds for the cell: the formulas evaluated here are
+// an operand (true when TRUE or a number other than 0) or a comparison of two; any other
+// formula holds nowhere, as its result is unknown here.
+bool ExpressionHolds(const Workbook& workbook, int sheet, const ConditionalFormat& format, int row, int column)
+{
+    if (format.rule.formulas.empty())
+        return false;
+    const QString formula = format.rule.formulas.front();
+    const CellRange& origin = format.ranges.front();
+    static const QRegularExpression Comparison(QStringLiteral("^([^<>=\"]+|\"(?:[^\"]|\"\")*\")\\s*(<=|>=|<>|=|<|>)(.+)$"));
+    const QRegularExpressionMatch match = Comparison.match(formula.trimmed());
+    if (!match.hasMatch()) {
+        const std::optional<CellValue> value = ExpressionOperand(workbook, sheet, formula, origin, row, column);
+        return value && (value->type == CellType::Number || value->type == CellType::Boolean) && value->number != 0;
+    }
+    const std::optional<CellValue> left = ExpressionOperand(workbook, sheet, match.captured(1), origin, row, column);
+    const std::optional<CellValue> right = ExpressionOperand(workbook, sheet, match.captured(3), origin, row, column);
+    if (!left || !right)
+        return false;
+    const auto asCompared = [](const CellValue& value) {
+        return value.type == CellType::Empty ? CellValue::fromNumber(0)
+               : value.type == CellType::Boolean ? CellValue::fromText(value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                                 : value;
+    };
+    const std::optional<int> order = Compare(asCompared(*left), asCompared(*right));
+    if (!order)
+        return false;
+    const QString op = match.captured(2);
+    return op == u"<=" ? *order <= 0 : op == u">=" ? *order >= 0 : op == u"<>" ? *order != 0
+         : op == u"<" ? *order < 0 : op == u">" ? *order > 0 : *order == 0;
+}
+
+// Whether a highlighting rule holds for the cell's value.
+bool Holds(const Workbook& workbook, int sheet, int row, int column, const ConditionalFormat& format,
+           const std::vector<double>& sorted, const std::map<QString, int>& occurrences)
+{
+    const ConditionalRule& rule = format.rule;
     const CellValue value = workbook.value(sheet, row, column);
+    const auto shownText = [&] { return value.type == CellType::Empty ? QString() : workbook.displayText(sheet, row, column); };
     switch (rule.type) {
     case ConditionalType::CellValue:
         return CellValueHolds(workbook, sheet, rule, value);
     case ConditionalType::ContainsText:
-        return !rule.text.isEmpty() && value.type != CellType::Empty
-               && workbook.displayText(sheet, row, column).contains(rule.text, Qt::CaseInsensitive);
+        return !rule.text.isEmpty() && shownText().contains(rule.text, Qt::CaseInsensitive);
+    case ConditionalType::NotContainsText:
+        return rule.text.isEmpty() || !shownText().contains(rule.text, Qt::CaseInsensitive);
+    case ConditionalType::BeginsWith:
+        return shownText().startsWith(rule.text, Qt::CaseInsensitive);
+    case ConditionalType::EndsWith:
+        return shownText().endsWith(rule.text, Qt::CaseInsensitive);
+    case ConditionalType::Blanks:
+    case ConditionalType::NoBlanks: {
+        const bool blank = value.type == CellType::Empty || (value.type == CellType::Text && value.text.trimmed().isEmpty());
+        return blank == (rule.type == ConditionalType::Blanks);
+    }
+    case ConditionalType::Errors:
+    case ConditionalType::NoErrors:
+        return (value.type == CellType::Error) == (rule.type == ConditionalType::Errors);
+    case ConditionalType::DuplicateValues:
+    case ConditionalType::UniqueValues: {
+        const auto found = occurrences.find(ValueKey(value));
+        return found != occurrences.end() && (found->second > 1) == (rule.type == ConditionalType::DuplicateValues);
+    }
+    case ConditionalType::Expression:
+        return ExpressionHolds(workbook, sheet, format, row, column);
     case ConditionalType::TopBottom: {
         if (value.type != CellType::Number || sorted.empty() || rule.rank <= 0)
             return false;
@@ -231,7 +357,24 @@ void Merge(DifferentialFormat& into, const DifferentialFormat& from)
 
 ScaleStop Stop(ScaleStop::Kind kind, double value = 0, QColor color = {})
 {
-    return {kind, value, color};
+    return {kind, value, color, {}};
+}
+
+// The rule with its formula stops as numbers: the formula's number, else the range's lowest
+// number for the first stop and its highest for the others.
+ConditionalRule WithFormulaStopsResolved(const Workbook& workbook, int sheet, ConditionalRule rule)
+{
+    for (std::size_t i = 0; i < rule.stops.size(); ++i) {
+        ScaleStop& stop = rule.stops[i];
+        if (stop.kind != ScaleStop::Kind::Formula)
+            continue;
+        const std::optional<CellValue> value = FormulaValue(workbook, sheet, stop.formula);
+        if (value && value->type == CellType::Number)
+            stop = Stop(ScaleStop::Kind::Number, value->number, stop.color);
+        else
+            stop = Stop(i == 0 ? ScaleStop::Kind::Min : ScaleStop::Kind::Max, 0, stop.color);
+    }
+    return rule;
 }
 
 } // namespace
@@ -248,7 +391,12 @@ ConditionalLook EvaluateConditionalFormats(const Workbook& workbook, int sheet, 
     for (std::size_t i = 0; i < formats.size(); ++i) {
         if (!Applies(formats[i], row, column))
             continue;
-        const ConditionalRule& rule = formats[i].rule;
+        const bool formulaStops = std::any_of(formats[i].rule.stops.begin(), formats[i].rule.stops.end(),
+                                              [](const ScaleStop& stop) { return stop.kind == ScaleStop::Kind::Formula; });
+        std::optional<ConditionalRule> resolved;
+        if (formulaStops)
+            resolved = WithFormulaStopsResolved(workbook, sheet, formats[i].rule);
+        const ConditionalRule& rule = resolved ? *resolved : formats[i].rule;
         const std::vector<double>& sorted = statistics.numbers[i];
         switch (rule.type) {
         case ConditionalType::DataBar:
@@ -273,7 +421,7 @@ ConditionalLook EvaluateConditionalFormats(const Workbook& workbook, int sheet, 
         case ConditionalType::Other:
             break;
         default:
-            if (!Holds(workbook, sheet, row, column, rule, sorted))
+            if (!Holds(workbook, sheet, row, column, formats[i], sorted, statistics.occurrences[i]))
                 break;
             if (rule.format) {
                 if (!look.format)
@@ -439,6 +587,17 @@ QString DescribeRule(const ConditionalRule& rule)
         return QObject::tr("Cell value %1 %2").arg(rule.op, first);
     }
     case ConditionalType::ContainsText: return QObject::tr("Text contains \"%1\"").arg(rule.text);
+    case ConditionalType::NotContainsText: return QObject::tr("Text does not contain \"%1\"").arg(rule.text);
+    case ConditionalType::BeginsWith: return QObject::tr("Text begins with \"%1\"").arg(rule.text);
+    case ConditionalType::EndsWith: return QObject::tr("Text ends with \"%1\"").arg(rule.text);
+    case ConditionalType::Blanks: return QObject::tr("Blanks");
+    case ConditionalType::NoBlanks: return QObject::tr("No Blanks");
+    case ConditionalType::Errors: return QObject::tr("Errors");
+    case ConditionalType::NoErrors: return QObject::tr("No Errors");
+    case ConditionalType::DuplicateValues: return QObject::tr("Duplicate Values");
+    case ConditionalType::UniqueValues: return QObject::tr("Unique Values");
+    case ConditionalType::Expression:
+        return QObject::tr("Formula: =%1").arg(rule.formulas.empty() ? QString() : rule.formulas.front());
     case ConditionalType::TopBottom:
         return (rule.bottom ? QObject::tr("Bottom %1%2") : QObject::tr("Top %1%2")).arg(rule.rank).arg(rule.percent ? "%" : "");
     case ConditionalType::Average: return rule.below ? QObject::tr("Below Average") : QObject::tr("Above Average");

@@ -24,13 +24,31 @@ struct Named {
 };
 
 // The file's names of the rule types the model knows, and of ScaleStop::Kind.
-constexpr Named kTypes[] = {{"cellIs", int(ConditionalType::CellValue)},     {"containsText", int(ConditionalType::ContainsText)},
-                            {"top10", int(ConditionalType::TopBottom)},      {"aboveAverage", int(ConditionalType::Average)},
-                            {"dataBar", int(ConditionalType::DataBar)},      {"colorScale", int(ConditionalType::ColorScale)},
-                            {"iconSet", int(ConditionalType::IconSet)}};
+constexpr Named kTypes[] = {{"cellIs", int(ConditionalType::CellValue)},
+                            {"containsText", int(ConditionalType::ContainsText)},
+                            {"notContainsText", int(ConditionalType::NotContainsText)},
+                            {"beginsWith", int(ConditionalType::BeginsWith)},
+                            {"endsWith", int(ConditionalType::EndsWith)},
+                            {"containsBlanks", int(ConditionalType::Blanks)},
+                            {"notContainsBlanks", int(ConditionalType::NoBlanks)},
+                            {"containsErrors", int(ConditionalType::Errors)},
+                            {"notContainsErrors", int(ConditionalType::NoErrors)},
+                            {"top10", int(ConditionalType::TopBottom)},
+                            {"aboveAverage", int(ConditionalType::Average)},
+                            {"dataBar", int(ConditionalType::DataBar)},
+                            {"colorScale", int(ConditionalType::ColorScale)},
+                            {"iconSet", int(ConditionalType::IconSet)},
+                            {"duplicateValues", int(ConditionalType::DuplicateValues)},
+                            {"uniqueValues", int(ConditionalType::UniqueValues)},
+                            {"expression", int(ConditionalType::Expression)}};
+// The operators the file gives the text rules beside their type.
+constexpr Named kTextOperators[] = {{"containsText", int(ConditionalType::ContainsText)},
+                                    {"notContains", int(ConditionalType::NotContainsText)},
+                                    {"beginsWith", int(ConditionalType::BeginsWith)},
+                                    {"endsWith", int(ConditionalType::EndsWith)}};
 constexpr Named kStopKinds[] = {{"min", int(ScaleStop::Kind::Min)},         {"max", int(ScaleStop::Kind::Max)},
                                 {"num", int(ScaleStop::Kind::Number)},      {"percent", int(ScaleStop::Kind::Percent)},
-                                {"percentile", int(ScaleStop::Kind::Percentile)}};
+                                {"percentile", int(ScaleStop::Kind::Percentile)}, {"formula", int(ScaleStop::Kind::Formula)}};
 
 template <std::size_t N>
 std::string_view NameOf(const Named (&names)[N], int value)
@@ -151,20 +169,52 @@ QByteArray StopsXml(const QByteArray& prefix, const std::vector<ScaleStop>& stop
     QByteArray xml;
     for (const ScaleStop& stop : stops) {
         xml += '<' + prefix + "cfvo type=\"" + QByteArray(NameOf(kStopKinds, int(stop.kind)).data()) + '"';
-        if (stop.kind != ScaleStop::Kind::Min && stop.kind != ScaleStop::Kind::Max)
+        if (stop.kind == ScaleStop::Kind::Formula)
+            xml += " val=\"" + XmlEscaped(EncodeFormulaText(stop.formula)) + '"';
+        else if (stop.kind != ScaleStop::Kind::Min && stop.kind != ScaleStop::Kind::Max)
             xml += " val=\"" + Number(stop.value) + '"';
         xml += "/>";
     }
     return xml;
 }
 
-// The text the cell's value must contain, as the formula the file keeps beside it tests
-// it, from the top-left cell of the rule's first range.
-QByteArray ContainsTextFormula(const QString& text, const CellRange& range)
+// Whether the file's formula of a rule of this type follows from the rule's other
+// attributes: reading skips it, saving writes it anew.
+bool HasDerivedFormula(ConditionalType type)
 {
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return XmlEscaped(QStringLiteral("NOT(ISERROR(SEARCH(\"%1\",%2)))").arg(quoted, CellReference(range.firstRow, range.firstColumn)));
+    switch (type) {
+    case ConditionalType::ContainsText:
+    case ConditionalType::NotContainsText:
+    case ConditionalType::BeginsWith:
+    case ConditionalType::EndsWith:
+    case ConditionalType::Blanks:
+    case ConditionalType::NoBlanks:
+    case ConditionalType::Errors:
+    case ConditionalType::NoErrors: return true;
+    default: return false;
+    }
+}
+
+// The formula the file keeps beside a rule of HasDerivedFormula, testing the top-left cell
+// of the rule's first range as the common programs write it.
+QByteArray DerivedFormula(const ConditionalRule& rule, const CellRange& range)
+{
+    const QString cell = CellReference(range.firstRow, range.firstColumn);
+    QString quoted = rule.text;
+    quoted = u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    QString formula;
+    switch (rule.type) {
+    case ConditionalType::ContainsText: formula = QStringLiteral("NOT(ISERROR(SEARCH(%1,%2)))").arg(quoted, cell); break;
+    case ConditionalType::NotContainsText: formula = QStringLiteral("ISERROR(SEARCH(%1,%2))").arg(quoted, cell); break;
+    case ConditionalType::BeginsWith: formula = QStringLiteral("LEFT(%2,LEN(%1))=%1").arg(quoted, cell); break;
+    case ConditionalType::EndsWith: formula = QStringLiteral("RIGHT(%2,LEN(%1))=%1").arg(quoted, cell); break;
+    case ConditionalType::Blanks: formula = QStringLiteral("LEN(TRIM(%1))=0").arg(cell); break;
+    case ConditionalType::NoBlanks: formula = QStringLiteral("LEN(TRIM(%1))>0").arg(cell); break;
+    case ConditionalType::Errors: formula = QStringLiteral("ISERROR(%1)").arg(cell); break;
+    case ConditionalType::NoErrors: formula = QStringLiteral("NOT(ISERROR(%1))").arg(cell); break;
+    default: break;
+    }
+    return XmlEscaped(formula);
 }
 
 QByteArray RuleXml(const QByteArray& prefix, const ConditionalFormat& format, int priority, DifferentialFormatPool& pool)
@@ -177,10 +227,12 @@ QByteArray RuleXml(const QByteArray& prefix, const ConditionalFormat& format, in
     xml += " priority=\"" + QByteArray::number(priority) + '"';
     if (rule.stopIfTrue)
         xml += " stopIfTrue=\"1\"";
-    if (!rule.op.isEmpty())
+    const std::string_view textOperator = NameOf(kTextOperators, int(rule.type));
+    if (!textOperator.empty())
+        xml += " operator=\"" + QByteArray(textOperator.data(), qsizetype(textOperator.size())) + "\" text=\"" + XmlEscaped(rule.text) + '"';
+    else if (!rule.op.isEmpty())
         xml += " operator=\"" + XmlEscaped(rule.op) + '"';
     switch (rule.type) {
-    case ConditionalType::ContainsText: xml += " text=\"" + XmlEscaped(rule.text) + '"'; break;
     case ConditionalType::TopBottom:
         xml += " rank=\"" + QByteArray::number(rule.rank) + '"';
         if (rule.percent)
@@ -195,8 +247,8 @@ QByteArray RuleXml(const QByteArray& prefix, const ConditionalFormat& format, in
     default: break;
     }
     xml += '>';
-    if (rule.type == ConditionalType::ContainsText)
-        xml += '<' + prefix + "formula>" + ContainsTextFormula(rule.text, format.ranges.front()) + "</" + prefix + "formula>";
+    if (HasDerivedFormula(rule.type))
+        xml += '<' + prefix + "formula>" + DerivedFormula(rule, format.ranges.front()) + "</" + prefix + "formula>";
     else {
         for (const QString& formula : rule.formulas)
             xml += '<' + prefix + "formula>" + XmlEscaped(EncodeFormulaText(formula)) + "</" + prefix + "formula>";
@@ -253,7 +305,7 @@ bool ConditionalFormatReader::start(std::string_view name, const char** attribut
             rule.fileType = QString::fromUtf8(type);
         rule.stopIfTrue = Flag(attributes, "stopIfTrue", false);
         rule.op = Text(attributes, "operator");
-        if (rule.type == ConditionalType::ContainsText)
+        if (HasDerivedFormula(rule.type))
             rule.op.clear();   // written anew with the formula
         rule.text = Text(attributes, "text");
         rule.rank = Text(attributes, "rank").isEmpty() ? 10 : Text(attributes, "rank").toInt();
@@ -271,7 +323,7 @@ bool ConditionalFormatReader::start(std::string_view name, const char** attribut
     } else if (depth >= 3 && !m_read.empty() && m_read.back().second.ranges == m_ranges) {
         ConditionalRule& rule = m_read.back().second.rule;
         if (depth == 3 && name == "formula")
-            return rule.type != ConditionalType::ContainsText;
+            return !HasDerivedFormula(rule.type);
         if (depth == 3 && (name == "dataBar" || name == "iconSet")) {
             rule.showValue = Flag(attributes, "showValue", true);
             if (name == "iconSet") {
@@ -282,8 +334,13 @@ bool ConditionalFormatReader::start(std::string_view name, const char** attribut
             }
         } else if (depth == 4 && name == "cfvo") {
             const char* kind = XmlStream::Value(attributes, "type");
-            rule.stops.push_back({ScaleStop::Kind(ValueOf(kStopKinds, kind ? kind : "", int(ScaleStop::Kind::Min))),
-                                  Text(attributes, "val").toDouble(), {}});
+            ScaleStop stop;
+            stop.kind = ScaleStop::Kind(ValueOf(kStopKinds, kind ? kind : "", int(ScaleStop::Kind::Min)));
+            if (stop.kind == ScaleStop::Kind::Formula)
+                stop.formula = Text(attributes, "val");
+            else
+                stop.value = Text(attributes, "val").toDouble();
+            rule.stops.push_back(stop);
         } else if (depth == 4 && name == "color") {
             if (rule.type == ConditionalType::DataBar)
                 rule.barColor = RgbColor(attributes);
@@ -299,7 +356,7 @@ void ConditionalFormatReader::end(std::string_view name, int depth, const std::s
     if (m_read.empty() || m_read.back().second.ranges != m_ranges)
         return;
     ConditionalRule& rule = m_read.back().second.rule;
-    if (depth == 3 && name == "formula")
+    if (depth == 3 && name == "formula" && !HasDerivedFormula(rule.type))
         rule.formulas.push_back(QString::fromStdString(text));
     else if (depth == 3 && name == "colorScale") {
         for (std::size_t i = 0; i < rule.stops.size() && i < m_colors.size(); ++i)
