@@ -82,9 +82,12 @@ Ribbon::Ribbon(const QList<RibbonItem>& items, QWidget* parent)
         if (!item.menu.isEmpty()) {
             QMenu* menu = m_menus.value(item.menu);
             Q_ASSERT(menu);
-            if (m_menus.contains(item.name))
-                menu->addMenu(m_menus.value(item.name));
-            else
+            if (QMenu* subMenu = m_menus.value(item.name)) {
+                // A sub-menu's entry is enabled as its item says, like any command.
+                QAction* entry = menu->addMenu(subMenu);
+                entry->setObjectName(item.name);
+                m_actions.insert(item.name, entry);
+            } else
                 menu->addAction(makeAction(item));
             continue;
         }

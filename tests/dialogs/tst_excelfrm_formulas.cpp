@@ -204,6 +204,8 @@ private slots:
                     listed.append(entry->text());
             }
             QCOMPARE(listed, spreadsheet::EvaluatedFunctions(category));
+            // A gallery with nothing to list is disabled, on the ribbon or in a menu.
+            QCOMPARE(window->ribbon()->action(name)->isEnabled(), !listed.isEmpty());
             for (const QString& function : listed) {
                 FunctionCategory found;
                 QVERIFY(spreadsheet::CategoryOfFunction(function, found) && found == category);
