@@ -190,6 +190,7 @@ struct CellText {
     std::vector<TextRun> runs;       // of rich text
     QFont font;                      // the cell's, with its conditional and link looks
     qreal pointScale = 1;            // the painted font's size per point of the workbook's
+    const QPaintDevice* device = nullptr;   // whose resolution the fonts are taken at
     QColor color;
     Qt::Alignment horizontal;
     Qt::Alignment vertical;
@@ -207,9 +208,8 @@ struct CellText {
 class TextBlock {
 public:
     TextBlock(const CellText& cell, qreal scale, qreal wrapWidth)
+        : m_layout(cell.text, Scaled(cell.font, scale), cell.device)
     {
-        m_layout.setText(cell.text);
-        m_layout.setFont(Scaled(cell.font, scale));
         QTextOption option;
         option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         m_layout.setTextOption(option);
@@ -325,9 +325,10 @@ void DrawText(QPainter& painter, CellText& cell)
 
 // A number too wide for its cell: with fewer digits when its format is General, else "###"
 // across the cell.
-QString FittingNumber(const QString& shown, double value, bool general, const QFont& font, qreal width)
+QString FittingNumber(const QString& shown, double value, bool general, const QFont& font, const QPaintDevice* device,
+                      qreal width)
 {
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(font, device);
     if (metrics.horizontalAdvance(shown) <= width)
         return shown;
     for (int digits = general ? 10 : 0; digits > 0; --digits) {
@@ -348,6 +349,7 @@ CellText TextOf(const Workbook& workbook, int sheetIndex, const RowCells& cells,
     const Alignment& alignment = format.alignment;
     const CellValue value = workbook.value(sheetIndex, row, column);
     CellText cell;
+    cell.device = canvas.device;
     Font fontProperties = At(workbook.fonts(), std::size_t(format.font));
     cell.font = canvas.font(format.font);
     cell.pointScale = cell.font.pointSizeF() > 0 ? cell.font.pointSizeF() / (fontProperties.size > 0 ? fontProperties.size : 11) : 1;
@@ -411,7 +413,7 @@ CellText TextOf(const Workbook& workbook, int sheetIndex, const RowCells& cells,
     if (value.type == CellType::Number && !cell.shrink && !cell.wrap && cell.angle == 0 && !cell.stacked) {
         cell.text = FittingNumber(cell.text, value.number,
                                   workbook.numberFormatCode(format.numberFormat).compare(u"General", Qt::CaseInsensitive) == 0,
-                                  cell.font, cell.box.width());
+                                  cell.font, cell.device, cell.box.width());
     }
 
     const bool overflows = value.type == CellType::Text && !merge && !cell.wrap && !cell.shrink && !cell.fill

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QPaintDevice;
 class QPainter;
 class QRect;
 
@@ -19,6 +20,8 @@ struct CellCanvas {
     int digitWidth = 7;                 // the unit of indents, in pixels
     QColor automaticColor = Qt::black;  // text without a colour of its own
     QColor gridLineColor;               // invalid: no grid lines
+    // The device whose resolution point sizes are taken at (a printer's); none: the screen's.
+    const QPaintDevice* device = nullptr;
     // The columns painted side by side in a row, over which text may reach (the edges of
     // the view or of the page), and their widths in pixels (0 for hidden ones).
     int firstColumn = 0;

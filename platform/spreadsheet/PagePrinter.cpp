@@ -97,6 +97,7 @@ void PaintPage(QPainter& painter, const Workbook& workbook, int sheetIndex, cons
     CellCanvas canvas;
     canvas.font = [&](int font) { return std::size_t(font) < fonts.size() ? fonts[std::size_t(font)] : fonts.front(); };
     canvas.digitWidth = layout.digitWidth;
+    canvas.device = painter.device();
     canvas.gridLineColor = setup.printGridLines ? GridLineColor : QColor();
     canvas.columnWidth = columnWidth;
 

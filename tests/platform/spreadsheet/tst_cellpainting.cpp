@@ -75,6 +75,7 @@ private slots:
     void overflowColumns();
     void gridTextReachesOverEmptyNeighboursOnly();
     void pageTextReachesOverEmptyNeighboursOnly();
+    void pageTextKeepsItsSizeAtThePrintersResolution();
     void richTextRunsHaveTheirOwnLook();
     void rotatesAndStacksText_data();
     void rotatesAndStacksText();
@@ -205,6 +206,32 @@ void TestCellPainting::pageTextReachesOverEmptyNeighboursOnly()
     };
     const int alone = inkRight(false), stopped = inkRight(true);
     QVERIFY2(alone > stopped + 20, qPrintable(QStringLiteral("%1 %2").arg(alone).arg(stopped)));
+}
+
+// A printer paints at its own resolution, with the painter scaled to pixels at 96 dpi:
+// text is as wide on its paper as on a page at 96 dpi.
+void TestCellPainting::pageTextKeepsItsSizeAtThePrintersResolution()
+{
+    Workbook book;
+    book.setCellInput(0, 0, 0, QStringLiteral("Wide text"));
+    const PrintLayout layout = LayOutPages(book, 0, QSizeF(794, 1123), 7);
+    // The width of the text's ink on a page at `dpi`, in pixels at 96 dpi.
+    const auto inkWidth = [&](int dpi) {
+        const qreal scale = dpi / 96.0;
+        QImage page((layout.paper * scale).toSize(), QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(dpi / 0.0254));
+        page.setDotsPerMeterY(qRound(dpi / 0.0254));
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.scale(scale, scale);
+        PaintPage(painter, book, 0, layout, 0);
+        painter.end();
+        const QRectF firstRow(layout.printable.topLeft(), QSizeF(layout.printable.width(), 20 * layout.scale));
+        return Ink(page, QRectF(firstRow.topLeft() * scale, firstRow.size() * scale).toRect()).width() / scale;
+    };
+    const qreal screen = inkWidth(96), printer = inkWidth(600);
+    QVERIFY2(screen > 20 && std::abs(printer - screen) < screen * 0.15,
+             qPrintable(QStringLiteral("%1 at 600 dpi, %2 at 96").arg(printer).arg(screen)));
 }
 
 void TestCellPainting::richTextRunsHaveTheirOwnLook()
