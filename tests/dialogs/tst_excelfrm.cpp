@@ -2,6 +2,7 @@
 // caption that follows the file, and the question before edits are replaced or closed.
 #include "dialogs/ExcelFrmRibbon.h"
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/SheetGrid.h"
@@ -41,12 +42,6 @@ class ExcelFrmTest : public QObject {
     static QString A1(const TExcelFrm& window) { return window.sheet()->workbook().cellInput(0, 0, 0); }
 
     static void Edit(TExcelFrm& window, const QString& input) { window.sheet()->grid()->setCellInput(0, 0, input); }
-
-    // Selects a rectangle, its top-left cell current.
-    static void Select(TExcelFrm& window, int firstRow, int firstColumn, int lastRow, int lastColumn)
-    {
-        window.sheet()->grid()->selectRange({firstRow, firstColumn, lastRow, lastColumn}, firstRow, firstColumn);
-    }
 
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("Data.xlsx"));

@@ -3,6 +3,7 @@
 // the cells painted with them.
 
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/CellPainting.h"
@@ -30,16 +31,6 @@ class TestExcelFrmConditional : public QObject {
     {
         for (int row = 0; row < 10; ++row)
             book.setCell(0, row, 0, CellValue::fromNumber(row + 1));
-    }
-
-    // Chooses an entry of the gallery captioned `gallery`, as a click in its menu does.
-    static void Choose(TExcelFrm& window, const char* gallery, int entry)
-    {
-        for (QMenu* menu : window.ribbon()->findChildren<QMenu*>()) {
-            if (menu->title() == QLatin1String(gallery))
-                return menu->actions().at(entry)->trigger();
-        }
-        QFAIL(gallery);
     }
 
     QTemporaryDir m_dir;
@@ -134,10 +125,10 @@ private slots:
         FillNumbers(book);
         window.sheet()->grid()->selectRange({0, 0, 9, 0}, 0, 0);
         const int steps = book.undoStack()->count();
-        Choose(window, "Top/Bottom Rules", 0);
-        Choose(window, "Data Bars", 1);
-        Choose(window, "Color Scales", 2);
-        Choose(window, "Icon Sets", 0);
+        Choose(window, "TopBottomRules", "Top 10 Items");
+        Choose(window, "DataBars", "Green Gradient");
+        Choose(window, "ColorScales", "Green - White - Red");
+        Choose(window, "IconSets", "3 Arrows (Colored)");
         QCOMPARE(book.undoStack()->count(), steps + 4);
         const std::vector<ConditionalFormat> applied = book.sheet(0).conditionalFormats();
         QCOMPARE(applied.size(), std::size_t(4));
@@ -172,7 +163,7 @@ private slots:
         Workbook& book = window.sheet()->workbook();
         FillNumbers(book);
         window.sheet()->grid()->selectRange({0, 0, 9, 0}, 0, 0);
-        Choose(window, "Data Bars", 0);
+        Choose(window, "DataBars", "Blue Gradient");
         window.sheet()->grid()->selectRange({0, 0, 4, 0}, 0, 0);
         window.ribbon()->action("ClearRulesSelected")->trigger();
         QCOMPARE(book.sheet(0).conditionalFormats().front().ranges, (std::vector<CellRange>{{5, 0, 9, 0}}));

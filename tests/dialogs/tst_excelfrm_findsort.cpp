@@ -2,6 +2,7 @@
 // workbook model, the dialog and the sort commands driven from the ribbon, and sorted
 // workbooks read back by our reader and by LibreOffice.
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "dialogs/FindReplaceFrmU.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
@@ -141,17 +142,6 @@ class FindSortTest : public QObject {
         window->LoadWorkbook(m_path);
         window->show();
         return window;
-    }
-
-    // Selects a range ("B2:C4"), with its first cell or `current` as the current cell.
-    static void Select(TExcelFrm& window, const QString& range, const QString& current = {})
-    {
-        CellRange cells;
-        QVERIFY(ParseRangeReference(range, cells));
-        int row = cells.firstRow, column = cells.firstColumn;
-        if (!current.isEmpty())
-            QVERIFY(ParseCellReference(current, row, column));
-        window.sheet()->grid()->selectRange(cells, row, column);
     }
 
     static QString CurrentCell(const TExcelFrm& window)

@@ -1,6 +1,7 @@
 // The spreadsheet window's Formulas tab: AutoSum, the function galleries and defined
 // names, with the names saved and read back by our reader and by LibreOffice.
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "dialogs/NameFrmU.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
@@ -83,14 +84,6 @@ class ExcelFrmFormulasTest : public QObject {
         }
         window->show();
         return window;
-    }
-
-    static Workbook& Book(const TExcelFrm& window) { return window.sheet()->workbook(); }
-
-    static void Select(TExcelFrm& window, const QString& reference)
-    {
-        const CellRange range = Range(reference);
-        window.sheet()->grid()->selectRange(range, range.firstRow, range.firstColumn);
     }
 
     static QLineEdit* CellEditor(const TExcelFrm& window)

@@ -2,6 +2,7 @@
 // and breaks set through the ribbon, saved, and read back by our reader and by
 // LibreOffice; the layout of a sheet on pages; printing to a PDF file.
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "dialogs/PageSetupFrmU.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
@@ -188,23 +189,6 @@ class ExcelFrmPrintTest : public QObject {
         };
         window->show();
         return window;
-    }
-
-    static void Select(TExcelFrm& window, int firstRow, int firstColumn, int lastRow, int lastColumn)
-    {
-        window.sheet()->grid()->selectRange({firstRow, firstColumn, lastRow, lastColumn}, firstRow, firstColumn);
-    }
-
-    // Chooses entry `entry` of a gallery or menu of the ribbon.
-    static void Choose(TExcelFrm& window, const QString& menu, const QString& entry)
-    {
-        for (QAction* action : window.ribbon()->findChild<QMenu*>(menu + QStringLiteral("Menu"))->actions()) {
-            if (action->text() == entry) {
-                action->trigger();
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("No entry %1 in %2").arg(entry, menu)));
     }
 
     static const PageSetup& SetupOf(const TExcelFrm& window) { return window.sheet()->workbook().sheet(0).pageSetup(); }

@@ -2,6 +2,7 @@
 // commands as undoable steps, what the grid shows of them, and what is saved, read back
 // by our reader and by LibreOffice.
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/SheetGrid.h"
@@ -163,10 +164,6 @@ class ExcelFrmReviewTest : public QObject {
         return window;
     }
 
-    static Workbook& Book(TExcelFrm& window) { return window.sheet()->workbook(); }
-    static spreadsheet::SheetGrid& Grid(TExcelFrm& window) { return *window.sheet()->grid(); }
-    static void Run(TExcelFrm& window, const char* command) { window.ribbon()->action(command)->trigger(); }
-    static int Steps(TExcelFrm& window) { return Book(window).undoStack()->count(); }
     // What the grid shows over its viewport, pictures and comments included, in the
     // viewport's coordinates.
     static QImage Shown(spreadsheet::SheetGrid& grid) { return grid.grab(grid.viewport()->geometry()).toImage(); }
@@ -587,9 +584,16 @@ private slots:
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            book.insertPicture(0, {.row = row, .column = 1, .x = 10 * spreadsheet::EmuPerPixel, .y = 2 * spreadsheet::EmuPerPixel,
-                                   .width = 40 * spreadsheet::EmuPerPixel, .height = 30 * spreadsheet::EmuPerPixel,
-                                   .image = png, .format = QStringLiteral("png")});
+            spreadsheet::Picture picture;
+            picture.row = row;
+            picture.column = 1;
+            picture.x = 10 * spreadsheet::EmuPerPixel;
+            picture.y = 2 * spreadsheet::EmuPerPixel;
+            picture.width = 40 * spreadsheet::EmuPerPixel;
+            picture.height = 30 * spreadsheet::EmuPerPixel;
+            picture.image = png;
+            picture.format = QStringLiteral("png");
+            book.insertPicture(0, picture);
         };
         insert(0, green);
         insert(4, red);

@@ -2,6 +2,7 @@
 // ribbon's commands as undoable steps, the sheet tabs, and what is saved, read back by our
 // reader and by LibreOffice.
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/SheetGrid.h"
@@ -178,8 +179,6 @@ class ExcelFrmSheetsTest : public QObject {
         return window;
     }
 
-    static void Run(TExcelFrm& window, const char* command) { window.ribbon()->action(command)->trigger(); }
-    static Workbook& Book(TExcelFrm& window) { return window.sheet()->workbook(); }
 
     // Saves the window's workbook as `name` and reads it back with our reader.
     std::unique_ptr<Workbook> SaveAndReload(TExcelFrm& window, const QString& name)
