@@ -2,13 +2,13 @@
 
 #include "platform/RegularFile.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/SwapCommand.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -202,21 +202,6 @@ Picture PictureFromFile(const QString& path, int row, int column)
 
 // ---- Editing ----
 
-namespace {
-
-// An edit of the markup: undo and redo swap a value of the model with the other one.
-class SwapCommand final : public QUndoCommand {
-public:
-    SwapCommand(const QString& name, std::function<void()> swap) : QUndoCommand(name), m_swap(std::move(swap)) {}
-    void redo() override { m_swap(); }
-    void undo() override { m_swap(); }
-
-private:
-    std::function<void()> m_swap;
-};
-
-} // namespace
-
 Sheet& Workbook::markupSheet(int sheet)
 {
     Sheet& target = *m_content.sheets.at(std::size_t(sheet));
@@ -239,11 +224,10 @@ void Workbook::pushMarkupChange(int sheet, const QString& name, Value& member, V
 {
     if (member == value)
         return;
-    m_undoStack->push(new SwapCommand(name, [this, sheet, &member, &edited, other = std::move(value)]() mutable {
-        std::swap(member, other);
+    PushSwap(*m_undoStack, name, member, std::move(value), [this, sheet, &edited] {
         edited = true;
         emit markupChanged(sheet);
-    }));
+    });
 }
 
 void Workbook::setConditionalFormats(int sheet, std::vector<ConditionalFormat> formats, const QString& name)

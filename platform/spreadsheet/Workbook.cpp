@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Sorting.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/SwapCommand.h"
 #include "platform/spreadsheet/XlsxFile.h"
 
 #include <QCollator>
@@ -302,29 +303,6 @@ private:
     CellContent m_other;
     const std::shared_ptr<StaleResults> m_staleBefore;
     std::shared_ptr<StaleResults> m_staleAfter;   // null until the first redo
-};
-
-class Workbook::SetMergesCommand final : public QUndoCommand {
-public:
-    SetMergesCommand(Workbook& workbook, int sheet, std::vector<CellRange> merges, const QString& name)
-        : QUndoCommand(name), m_workbook(workbook), m_sheet(sheet), m_other(std::move(merges))
-    {
-    }
-    void redo() override { swap(); }
-    void undo() override { swap(); }
-
-private:
-    void swap()
-    {
-        Sheet& sheet = *m_workbook.m_content.sheets.at(std::size_t(m_sheet));
-        std::swap(sheet.m_merges, m_other);
-        sheet.m_mergesEdited = true;
-        emit m_workbook.mergesChanged(m_sheet);
-    }
-
-    Workbook& m_workbook;
-    const int m_sheet;
-    std::vector<CellRange> m_other;
 };
 
 Workbook::Workbook(QObject* parent)
@@ -641,11 +619,15 @@ bool Overlap(const CellRange& a, const CellRange& b)
 
 void Workbook::setMerges(int sheet, std::vector<CellRange> merges, const QString& name)
 {
-    const Sheet& target = this->sheet(sheet);
+    Sheet& target = *m_content.sheets.at(std::size_t(sheet));
     if (!target.isWorksheet())
         throw SpreadsheetError(tr("The sheet \"%1\" has no cells to merge.").arg(target.name()));
-    if (merges != target.m_merges)
-        m_undoStack->push(new SetMergesCommand(*this, sheet, std::move(merges), name));
+    if (merges == target.m_merges)
+        return;
+    PushSwap(*m_undoStack, name, target.m_merges, std::move(merges), [this, sheet, &target] {
+        target.m_mergesEdited = true;
+        emit mergesChanged(sheet);
+    });
 }
 
 void Workbook::mergeCells(int sheet, const CellRange& range)
@@ -740,8 +722,7 @@ void Workbook::sortRows(int sheet, const CellRange& range, int keyColumn, SortOr
         for (const Cell& cell : incoming)
             m_undoStack->push(new SetCellCommand(*this, sheet, row, cell.column, CellContent{true, cell}));
     }
-    if (merges != target.m_merges)
-        m_undoStack->push(new SetMergesCommand(*this, sheet, std::move(merges), tr("Sort")));
+    setMerges(sheet, std::move(merges), tr("Sort"));
     m_undoStack->endMacro();
 }
 
@@ -767,50 +748,6 @@ void Workbook::setCachedValue(int sheet, int row, int column, const CellValue& v
 }
 
 // ---- Defined names and page setup ----
-
-class Workbook::SetPageSetupCommand final : public QUndoCommand {
-public:
-    SetPageSetupCommand(Workbook& workbook, int sheet, PageSetup setup, const QString& name)
-        : QUndoCommand(name), m_workbook(workbook), m_sheet(sheet), m_other(std::move(setup))
-    {
-    }
-    void redo() override { swap(); }
-    void undo() override { swap(); }
-
-private:
-    void swap()
-    {
-        Sheet& sheet = *m_workbook.m_content.sheets.at(std::size_t(m_sheet));
-        std::swap(sheet.m_pageSetup, m_other);
-        sheet.m_pageSetupEdited = true;
-        emit m_workbook.pageSetupChanged(m_sheet);
-    }
-
-    Workbook& m_workbook;
-    const int m_sheet;
-    PageSetup m_other;
-};
-
-class Workbook::SetDefinedNamesCommand final : public QUndoCommand {
-public:
-    SetDefinedNamesCommand(Workbook& workbook, std::vector<DefinedName> names, const QString& name)
-        : QUndoCommand(name), m_workbook(workbook), m_other(std::move(names))
-    {
-    }
-    void redo() override { swap(); }
-    void undo() override { swap(); }
-
-private:
-    void swap()
-    {
-        std::swap(m_workbook.m_content.definedNames, m_other);
-        m_workbook.m_content.definedNamesEdited = true;
-        emit m_workbook.definedNamesChanged();
-    }
-
-    Workbook& m_workbook;
-    std::vector<DefinedName> m_other;
-};
 
 const DefinedName* Workbook::definedName(const QString& name, int sheet) const
 {
@@ -843,7 +780,7 @@ void Workbook::setDefinedName(const DefinedName& name)
     } else {
         return;
     }
-    m_undoStack->push(new SetDefinedNamesCommand(*this, std::move(names), tr("Define %1").arg(name.name)));
+    setDefinedNames(std::move(names), tr("Define %1").arg(name.name));
 }
 
 void Workbook::removeDefinedName(const QString& name, int sheet)
@@ -853,12 +790,20 @@ void Workbook::removeDefinedName(const QString& name, int sheet)
         return defined.sheet == sheet && defined.name.compare(name, Qt::CaseInsensitive) == 0;
     });
     if (removed > 0)
-        m_undoStack->push(new SetDefinedNamesCommand(*this, std::move(names), tr("Remove %1").arg(name)));
+        setDefinedNames(std::move(names), tr("Remove %1").arg(name));
+}
+
+void Workbook::setDefinedNames(std::vector<DefinedName> names, const QString& name)
+{
+    PushSwap(*m_undoStack, name, m_content.definedNames, std::move(names), [this] {
+        m_content.definedNamesEdited = true;
+        emit definedNamesChanged();
+    });
 }
 
 void Workbook::setPageSetup(int sheet, const PageSetup& setup, const QString& name)
 {
-    const Sheet& target = this->sheet(sheet);
+    Sheet& target = *m_content.sheets.at(std::size_t(sheet));
     if (!target.isWorksheet())
         throw SpreadsheetError(tr("The sheet \"%1\" has no cells to print.").arg(target.name()));
     const PageMargins& m = setup.margins;
@@ -878,8 +823,12 @@ void Workbook::setPageSetup(int sheet, const PageSetup& setup, const QString& na
         std::sort(breaks->begin(), breaks->end());
         breaks->erase(std::unique(breaks->begin(), breaks->end()), breaks->end());
     }
-    if (changed != target.m_pageSetup)
-        m_undoStack->push(new SetPageSetupCommand(*this, sheet, std::move(changed), name));
+    if (changed == target.m_pageSetup)
+        return;
+    PushSwap(*m_undoStack, name, target.m_pageSetup, std::move(changed), [this, sheet, &target] {
+        target.m_pageSetupEdited = true;
+        emit pageSetupChanged(sheet);
+    });
 }
 
 // ---- Results not recalculated ----

@@ -740,15 +740,13 @@ private:
     friend class XlsxReader;
     friend class XlsxWriter;
     class SetCellCommand;
-    class SetMergesCommand;
     class ReplaceSheetsCommand;
     class SetLayoutCommand;
     struct RowLayout;
     struct SheetLayout;
     SheetLayout layoutOf(int sheet) const;
     void setLayout(int sheet, SheetLayout layout, const QString& name);
-    class SetPageSetupCommand;
-    class SetDefinedNamesCommand;
+    void setDefinedNames(std::vector<DefinedName> names, const QString& name);
     void setMerges(int sheet, std::vector<CellRange> merges, const QString& name);
     // Raises a SpreadsheetError when `sheet` is the only visible one (it may not go).
     void checkOtherSheetVisible(int sheet) const;
