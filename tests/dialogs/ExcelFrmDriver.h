@@ -14,6 +14,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <memory>
+
 inline spreadsheet::Workbook& Book(const TExcelFrm& window) { return window.sheet()->workbook(); }
 inline spreadsheet::SheetGrid& Grid(const TExcelFrm& window) { return *window.sheet()->grid(); }
 // The steps the workbook can undo.
@@ -21,6 +23,17 @@ inline int Steps(const TExcelFrm& window) { return Book(window).undoStack()->cou
 
 // Runs the ribbon's command `name`, as a click on its button does.
 inline void Run(TExcelFrm& window, const char* name) { window.ribbon()->action(name)->trigger(); }
+
+// Saves the window's workbook as `path`, as Save As does when the user chooses that path,
+// and reads the file back with our reader.
+inline std::unique_ptr<spreadsheet::Workbook> SaveAs(TExcelFrm& window, const QString& path)
+{
+    window.askForPath = [path](bool, const QString&) { return path; };
+    Run(window, "SaveWorkbookAs");
+    auto saved = std::make_unique<spreadsheet::Workbook>();
+    saved->loadFromFile(path);
+    return saved;
+}
 
 // Chooses the entry captioned `entry` of the ribbon's menu or gallery `name`.
 inline void Choose(TExcelFrm& window, const QString& name, const QString& entry)

@@ -138,11 +138,7 @@ private slots:
         book.undoStack()->redo();
 
         const QString path = m_dir.filePath(QStringLiteral("Rules.xlsx"));
-        window.askForPath = [&](bool, const QString&) { return path; };
-        window.ribbon()->action("SaveWorkbookAs")->trigger();
-        Workbook saved;
-        saved.loadFromFile(path);
-        std::vector<ConditionalFormat> read = saved.sheet(0).conditionalFormats();
+        std::vector<ConditionalFormat> read = SaveAs(window, path)->sheet(0).conditionalFormats();
         QCOMPARE(read.size(), applied.size());
         for (std::size_t i = 0; i < read.size(); ++i) {
             read[i].rule.fileFormat = applied[i].rule.fileFormat;

@@ -172,10 +172,7 @@ class ExcelFrmReviewTest : public QObject {
     std::unique_ptr<Workbook> SaveAs(TExcelFrm& window, const QString& name)
     {
         m_savedPath = m_dir.filePath(name);
-        Run(window, "SaveWorkbookAs");
-        auto saved = std::make_unique<Workbook>();
-        saved->loadFromFile(m_savedPath);
-        return saved;
+        return ::SaveAs(window, m_savedPath);
     }
 
     QTemporaryDir m_dir;

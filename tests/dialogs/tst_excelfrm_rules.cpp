@@ -6,6 +6,7 @@
 #include "dialogs/ConditionalRuleFrmU.h"
 #include "dialogs/ConditionalRulesFrmU.h"
 #include "dialogs/ExcelFrmU.h"
+#include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/ConditionalFormat.h"
@@ -85,14 +86,6 @@ class TestExcelFrmRules : public QObject {
     {
         for (int row = 0; row < 10; ++row)
             book.setCell(0, row, 0, CellValue::fromNumber(row + 1));
-    }
-
-    QString saveAs(TExcelFrm& window, const QString& name)
-    {
-        const QString path = m_dir.filePath(name);
-        window.askForPath = [path](bool, const QString&) { return path; };
-        window.ribbon()->action("SaveWorkbookAs")->trigger();
-        return path;
     }
 
     // The flat ODF LibreOffice makes of a saved workbook.
@@ -395,11 +388,10 @@ private slots:
         }
         const std::vector<ConditionalFormat> applied = book.sheet(0).conditionalFormats();
         QCOMPARE(applied.size(), made.size());
-        const QString path = saveAs(window, QStringLiteral("NewRules.xlsx"));
+        const QString path = m_dir.filePath(QStringLiteral("NewRules.xlsx"));
 
-        Workbook saved;
-        saved.loadFromFile(path);
-        std::vector<ConditionalFormat> read = saved.sheet(0).conditionalFormats();
+        const std::unique_ptr<Workbook> saved = SaveAs(window, path);
+        std::vector<ConditionalFormat> read = saved->sheet(0).conditionalFormats();
         QCOMPARE(read.size(), applied.size());
         for (std::size_t i = 0; i < read.size(); ++i) {
             read[i].rule.fileFormat = applied[i].rule.fileFormat;
@@ -449,11 +441,10 @@ private slots:
         QCOMPARE(book.sheet(0).conditionalFormats(), after);
         QCOMPARE(book.undoStack()->index(), steps + 1);
 
-        const QString path = saveAs(window, QStringLiteral("Managed.xlsx"));
-        Workbook saved;
-        saved.loadFromFile(path);
-        QCOMPARE(saved.sheet(0).conditionalFormats().size(), after.size());
-        QCOMPARE(saved.sheet(0).conditionalFormats()[1].ranges, after[1].ranges);
+        const QString path = m_dir.filePath(QStringLiteral("Managed.xlsx"));
+        const std::unique_ptr<Workbook> saved = SaveAs(window, path);
+        QCOMPARE(saved->sheet(0).conditionalFormats().size(), after.size());
+        QCOMPARE(saved->sheet(0).conditionalFormats()[1].ranges, after[1].ranges);
         const QString text = libreOfficeText(path);
         QVERIFY(text.contains(QStringLiteral("calcext:target-range-address=\"Sheet1.C2:Sheet1.C11\"")));
         QVERIFY(text.contains(QStringLiteral("calcext:target-range-address=\"Sheet1.A1:Sheet1.A5\"")));
@@ -542,12 +533,11 @@ private slots:
         QVERIFY(topLeft.right.style.isEmpty());
         QVERIFY(topLeft.diagonalDown && !topLeft.diagonalUp);
 
-        const QString path = saveAs(window, QStringLiteral("Borders.xlsx"));
-        Workbook saved;
-        saved.loadFromFile(path);
+        const QString path = m_dir.filePath(QStringLiteral("Borders.xlsx"));
+        const std::unique_ptr<Workbook> saved = SaveAs(window, path);
         for (int row = 1; row <= 2; ++row) {
             for (int column = 1; column <= 2; ++column)
-                QCOMPARE(saved.formatParts(0, row, column).border, book.formatParts(0, row, column).border);
+                QCOMPARE(saved->formatParts(0, row, column).border, book.formatParts(0, row, column).border);
         }
         auto cells = CellStylesFromLibreOffice(path, m_dir.filePath(QStringLiteral("lo-borders")), m_dir.filePath(QStringLiteral("profile")));
         QVERIFY2(cells["B2"]["fo:border-top"].contains(u"double"), qPrintable(cells["B2"]["fo:border-top"]));

@@ -184,10 +184,7 @@ class ExcelFrmSheetsTest : public QObject {
     std::unique_ptr<Workbook> SaveAndReload(TExcelFrm& window, const QString& name)
     {
         m_savedPath = m_dir.filePath(name);
-        window.SaveWorkbookAs();
-        auto reloaded = std::make_unique<Workbook>();
-        reloaded->loadFromFile(m_savedPath);
-        return reloaded;
+        return SaveAs(window, m_savedPath);
     }
 
     QTemporaryDir m_dir;
