@@ -1,6 +1,8 @@
 #include "platform/spreadsheet/ConditionalFormat.h"
 
-#include <QRegularExpression>
+#include "platform/spreadsheet/formula/Evaluator.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -172,21 +174,23 @@ int IconIndex(const ConditionalRule& rule, const std::vector<double>& sorted, do
     return rule.reverseIcons ? count - 1 - icon : icon;
 }
 
-// A rule's formula as a value: a number, a "quoted text" or a cell of the sheet; none for
-// anything else.
-std::optional<CellValue> FormulaValue(const Workbook& workbook, int sheet, const QString& formula)
+// A rule's formula evaluated for the cell (row, column) of `sheet`: written for the cell
+// `origin` (the top-left cell of the rule's first range), its relative references move
+// with the cell. None when it cannot be evaluated here.
+std::optional<CellValue> FormulaValue(const Workbook& workbook, int sheet, const QString& formula, const CellRange& origin,
+                                      int row, int column)
 {
-    const QString text = formula.trimmed();
-    bool number = false;
-    const double value = text.toDouble(&number);
-    if (number)
-        return CellValue::fromNumber(value);
-    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
-        return CellValue::fromText(text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
-    int row = 0, column = 0;
-    if (ParseCellReference(text, row, column))
-        return workbook.value(sheet, row, column);
-    return std::nullopt;
+    // Painting evaluates a rule's formula for every cell shown: each text is parsed once.
+    static QHash<QString, std::shared_ptr<const formula::ParsedFormula>> parsed;
+    auto& entry = parsed[CellReference(origin.firstRow, origin.firstColumn) + u'=' + formula];
+    try {
+        if (!entry)
+            entry = formula::ParseFormula(formula, origin.firstRow, origin.firstColumn);
+        formula::Evaluator evaluator(workbook);
+        return evaluator.evaluate(*entry, {workbook, sheet, row, column, false, 0, [] { return 0.5; }});
+    } catch (const formula::NotEvaluable&) {
+        return std::nullopt;
+    }
 }
 
 // -1, 0 or 1 as `a` is below, equal to or above `b`: numbers below text, text without case.
@@ -203,11 +207,13 @@ std::optional<int> Compare(const CellValue& a, const CellValue& b)
     return std::nullopt;
 }
 
-bool CellValueHolds(const Workbook& workbook, int sheet, const ConditionalRule& rule, const CellValue& value)
+bool CellValueHolds(const Workbook& workbook, int sheet, const ConditionalFormat& format, int row, int column,
+                    const CellValue& value)
 {
+    const ConditionalRule& rule = format.rule;
     std::vector<CellValue> operands;
     for (const QString& formula : rule.formulas) {
-        const std::optional<CellValue> operand = FormulaValue(workbook, sheet, formula);
+        const std::optional<CellValue> operand = FormulaValue(workbook, sheet, formula, format.ranges.front(), row, column);
         if (!operand)
             return false;
         operands.push_back(*operand);
@@ -237,58 +243,14 @@ bool CellValueHolds(const Workbook& workbook, int sheet, const ConditionalRule& 
                                : *first == 0;
 }
 
-// An operand of an expression rule for the cell `row`, `column`: a number, TRUE, FALSE, a
-// "quoted text" or a cell, whose relative parts move with the cell from `origin`, the
-// top-left cell of the rule's first range.
-std::optional<CellValue> ExpressionOperand(const Workbook& workbook, int sheet, QString text, const CellRange& origin,
-                                           int row, int column)
-{
-    text = text.trimmed();
-    if (text.compare(u"TRUE", Qt::CaseInsensitive) == 0 || text.compare(u"FALSE", Qt::CaseInsensitive) == 0)
-        return CellValue::fromBoolean(text.size() == 4);
-    int referenceRow = 0, referenceColumn = 0;
-    if (!ParseCellReference(text, referenceRow, referenceColumn))
-        return FormulaValue(workbook, sheet, text);
-    const qsizetype digits = text.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
-    if (!text.startsWith(u'$'))
-        referenceColumn += column - origin.firstColumn;
-    if (text[digits - 1] != u'$')
-        referenceRow += row - origin.firstRow;
-    if (referenceRow < 0 || referenceColumn < 0 || referenceRow >= MaxRows || referenceColumn >= MaxColumns)
-        return CellValue::fromError(CellError::Ref);
-    return workbook.value(sheet, referenceRow, referenceColumn);
-}
-
-// Whether an expression rule's formula holds for the cell: the formulas evaluated here are
-// an operand (true when TRUE or a number other than 0) or a comparison of two; any other
-// formula holds nowhere, as its result is unknown here.
+// Whether an expression rule's formula holds for the cell: TRUE or a number other than 0.
 bool ExpressionHolds(const Workbook& workbook, int sheet, const ConditionalFormat& format, int row, int column)
 {
     if (format.rule.formulas.empty())
         return false;
-    const QString formula = format.rule.formulas.front();
-    const CellRange& origin = format.ranges.front();
-    static const QRegularExpression Comparison(QStringLiteral("^([^<>=\"]+|\"(?:[^\"]|\"\")*\")\\s*(<=|>=|<>|=|<|>)(.+)$"));
-    const QRegularExpressionMatch match = Comparison.match(formula.trimmed());
-    if (!match.hasMatch()) {
-        const std::optional<CellValue> value = ExpressionOperand(workbook, sheet, formula, origin, row, column);
-        return value && (value->type == CellType::Number || value->type == CellType::Boolean) && value->number != 0;
-    }
-    const std::optional<CellValue> left = ExpressionOperand(workbook, sheet, match.captured(1), origin, row, column);
-    const std::optional<CellValue> right = ExpressionOperand(workbook, sheet, match.captured(3), origin, row, column);
-    if (!left || !right)
-        return false;
-    const auto asCompared = [](const CellValue& value) {
-        return value.type == CellType::Empty ? CellValue::fromNumber(0)
-               : value.type == CellType::Boolean ? CellValue::fromText(value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                                 : value;
-    };
-    const std::optional<int> order = Compare(asCompared(*left), asCompared(*right));
-    if (!order)
-        return false;
-    const QString op = match.captured(2);
-    return op == u"<=" ? *order <= 0 : op == u">=" ? *order >= 0 : op == u"<>" ? *order != 0
-         : op == u"<" ? *order < 0 : op == u">" ? *order > 0 : *order == 0;
+    const std::optional<CellValue> value =
+        FormulaValue(workbook, sheet, format.rule.formulas.front(), format.ranges.front(), row, column);
+    return value && (value->type == CellType::Number || value->type == CellType::Boolean) && value->number != 0;
 }
 
 // Whether a highlighting rule holds for the cell's value.
@@ -300,7 +262,7 @@ bool Holds(const Workbook& workbook, int sheet, int row, int column, const Condi
     const auto shownText = [&] { return value.type == CellType::Empty ? QString() : workbook.displayText(sheet, row, column); };
     switch (rule.type) {
     case ConditionalType::CellValue:
-        return CellValueHolds(workbook, sheet, rule, value);
+        return CellValueHolds(workbook, sheet, format, row, column, value);
     case ConditionalType::ContainsText:
         return !rule.text.isEmpty() && shownText().contains(rule.text, Qt::CaseInsensitive);
     case ConditionalType::NotContainsText:
@@ -368,7 +330,7 @@ ConditionalRule WithFormulaStopsResolved(const Workbook& workbook, int sheet, Co
         ScaleStop& stop = rule.stops[i];
         if (stop.kind != ScaleStop::Kind::Formula)
             continue;
-        const std::optional<CellValue> value = FormulaValue(workbook, sheet, stop.formula);
+        const std::optional<CellValue> value = FormulaValue(workbook, sheet, stop.formula, {}, 0, 0);
         if (value && value->type == CellType::Number)
             stop = Stop(ScaleStop::Kind::Number, value->number, stop.color);
         else

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/FormulaBar.h"
 
+#include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SheetGrid.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 namespace spreadsheet {
 
 FormulaBar::FormulaBar(QWidget* parent)
-    : QWidget(parent), m_reference(new QLabel(this)), m_edit(new QLineEdit(this))
+    : QWidget(parent), m_reference(new QLabel(this)), m_edit(new QLineEdit(this)), m_notice(new QLabel(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -19,6 +20,10 @@ FormulaBar::FormulaBar(QWidget* parent)
     m_reference->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(m_reference);
     layout->addWidget(m_edit, 1);
+    m_notice->setObjectName(QStringLiteral("StaleResultNotice"));
+    m_notice->setStyleSheet(QStringLiteral("color: #1F6FE0;"));   // the colour of the grid's stale mark
+    m_notice->hide();
+    layout->addWidget(m_notice);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &FormulaBar::commit);
     showCurrentCell();
@@ -29,6 +34,7 @@ void FormulaBar::setGrid(SheetGrid* grid)
     if (m_grid) {
         disconnect(m_grid, nullptr, this, nullptr);
         disconnect(&m_grid->sheetModel(), nullptr, this, nullptr);
+        disconnect(m_grid->workbook(), nullptr, this, nullptr);
     }
     m_grid = grid;
     if (grid) {
@@ -43,6 +49,7 @@ void FormulaBar::setGrid(SheetGrid* grid)
                         showCurrentCell();
                 });
         connect(&model, &QAbstractItemModel::modelReset, this, &FormulaBar::showCurrentCell);
+        connect(grid->workbook(), &Workbook::staleResultsChanged, this, &FormulaBar::showNotice);
     }
     showCurrentCell();
 }
@@ -62,10 +69,33 @@ QString FormulaBar::text() const
     return m_edit->text();
 }
 
+QString FormulaBar::notice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+void FormulaBar::showNotice()
+{
+    const bool stale = m_grid && m_grid->currentIndex().isValid()
+                       && m_grid->workbook()->hasStaleResult(m_grid->sheet(), m_grid->currentRow(), m_grid->currentColumn());
+    m_notice->setVisible(stale);
+    if (!stale)
+        return;
+    const QStringList unknown =
+        Calculator::UnknownFunctions(m_grid->workbook()->formula(m_grid->sheet(), m_grid->currentRow(), m_grid->currentColumn()));
+    m_notice->setText(unknown.isEmpty() ? tr("Not recalculated")
+                                        : tr("Not recalculated: %1 is not calculated here", nullptr, int(unknown.size()))
+                                              .arg(unknown.join(QStringLiteral(", "))));
+    m_notice->setToolTip(unknown.isEmpty() ? tr("The result was not recalculated: it is the one saved in the file, or "
+                                                "it was calculated from such a result.")
+                                           : tr("The result was not recalculated: it is the one saved in the file."));
+}
+
 void FormulaBar::showCurrentCell()
 {
     const bool bound = m_grid && m_grid->currentIndex().isValid();
     m_edit->setReadOnly(!bound);
+    showNotice();
     if (!bound) {
         m_reference->clear();
         m_edit->clear();

@@ -18,16 +18,16 @@ bool IsAsciiLetter(QChar c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-// The end of the word at `at`: names, numbers and references with their "$".
-qsizetype WordEnd(const QString& text, qsizetype at)
+} // namespace
+
+qsizetype FormulaWordEnd(const QString& text, qsizetype at)
 {
     while (at < text.size() && (IsNameCharacter(text[at]) || text[at] == u'$'))
         ++at;
     return at;
 }
 
-// The end of the text quoted by text[at] ('"' or '\''), a doubled quote standing for one.
-qsizetype QuotedEnd(const QString& text, qsizetype at)
+qsizetype FormulaQuotedEnd(const QString& text, qsizetype at)
 {
     const QChar quote = text[at];
     for (++at; at < text.size(); ++at) {
@@ -40,6 +40,8 @@ qsizetype QuotedEnd(const QString& text, qsizetype at)
     }
     return text.size();
 }
+
+namespace {
 
 enum class EndKind { None, Cell, Column, Row };
 
@@ -91,18 +93,18 @@ QString WriteEnd(const ReferenceEnd& end)
     return text;
 }
 
-// The reference at `at` (after any sheet name): its end in `end`; false when there is
-// none, `end` then being the end of the word there.
-bool ParseReference(const QString& formula, qsizetype at, FormulaReference& reference, qsizetype& end)
+} // namespace
+
+bool ParseFormulaReference(const QString& formula, qsizetype at, FormulaReference& reference, qsizetype& end)
 {
-    end = WordEnd(formula, at);
+    end = FormulaWordEnd(formula, at);
     const EndKind kind = ParseEnd(QStringView(formula).mid(at, end - at), reference.first);
     reference.last = reference.first;
     reference.isRange = false;
     if (kind == EndKind::None || (end < formula.size() && (formula[end] == u'(' || formula[end] == u'!')))
         return false;
     if (end < formula.size() && formula[end] == u':') {
-        const qsizetype lastEnd = WordEnd(formula, end + 1);
+        const qsizetype lastEnd = FormulaWordEnd(formula, end + 1);
         if (ParseEnd(QStringView(formula).mid(end + 1, lastEnd - end - 1), reference.last) == kind
             && (lastEnd == formula.size() || formula[lastEnd] != u'(')) {
             reference.isRange = true;
@@ -114,8 +116,6 @@ bool ParseReference(const QString& formula, qsizetype at, FormulaReference& refe
     return kind == EndKind::Cell;   // a lone column or row is a name or a number
 }
 
-} // namespace
-
 QString RewriteFormulaReferences(const QString& formula, const std::function<bool(FormulaReference&)>& rewrite)
 {
     QString out;
@@ -124,7 +124,7 @@ QString RewriteFormulaReferences(const QString& formula, const std::function<boo
     while (i < formula.size()) {
         const QChar c = formula[i];
         if (c == u'"' || c == u'[') {
-            const qsizetype end = c == u'"' ? QuotedEnd(formula, i) : std::min(formula.indexOf(u']', i) + 1, formula.size());
+            const qsizetype end = c == u'"' ? FormulaQuotedEnd(formula, i) : std::min(formula.indexOf(u']', i) + 1, formula.size());
             out += QStringView(formula).mid(i, (end > i ? end : formula.size()) - i);
             i = end > i ? end : formula.size();
             continue;
@@ -139,7 +139,7 @@ QString RewriteFormulaReferences(const QString& formula, const std::function<boo
         qsizetype referenceAt = i;
         bool leaveAlone = i > 0 && formula[i - 1] == u']';   // in another workbook
         if (c == u'\'') {
-            const qsizetype end = QuotedEnd(formula, i);
+            const qsizetype end = FormulaQuotedEnd(formula, i);
             if (end >= formula.size() || formula[end] != u'!') {
                 out += QStringView(formula).mid(i, end - i);
                 i = end;
@@ -149,13 +149,13 @@ QString RewriteFormulaReferences(const QString& formula, const std::function<boo
             leaveAlone = leaveAlone || reference.sheet.contains(u'[') || reference.sheet.contains(u':');
             referenceAt = end + 1;
         } else {
-            const qsizetype end = WordEnd(formula, i);
+            const qsizetype end = FormulaWordEnd(formula, i);
             if (end < formula.size() && formula[end] == u'!') {
                 reference.sheet = formula.mid(i, end - i);
                 referenceAt = end + 1;
             } else if (end < formula.size() && formula[end] == u':') {
                 // "Sheet1:Sheet3!A1" names several sheets.
-                const qsizetype lastSheetEnd = WordEnd(formula, end + 1);
+                const qsizetype lastSheetEnd = FormulaWordEnd(formula, end + 1);
                 if (lastSheetEnd < formula.size() && formula[lastSheetEnd] == u'!') {
                     leaveAlone = true;
                     referenceAt = lastSheetEnd + 1;
@@ -163,7 +163,7 @@ QString RewriteFormulaReferences(const QString& formula, const std::function<boo
             }
         }
         qsizetype end;
-        if (!ParseReference(formula, referenceAt, reference, end) || leaveAlone) {
+        if (!ParseFormulaReference(formula, referenceAt, reference, end) || leaveAlone) {
             out += QStringView(formula).mid(i, end - i);
             i = end;
             continue;

@@ -30,6 +30,15 @@ struct FormulaReference {
     bool wholeRows() const { return first.column < 0 && first.row >= 0; }
 };
 
+// Reading formula text, as the parser and the rewrites below do.
+// The end of the word at `at`: names, numbers and references with their "$".
+qsizetype FormulaWordEnd(const QString& text, qsizetype at);
+// The end of the text quoted by text[at] ('"' or '\''), a doubled quote standing for one.
+qsizetype FormulaQuotedEnd(const QString& text, qsizetype at);
+// The reference at `at` (after any sheet name): a cell, a range, whole columns or rows;
+// its end in `end`. False when there is none, `end` then being the end of the word there.
+bool ParseFormulaReference(const QString& formula, qsizetype at, FormulaReference& reference, qsizetype& end);
+
 // The formula text (without "=") with each reference to a cell or range handed to
 // `rewrite`, which may change it, or return false to make it "#REF!" (a sheet name before
 // it stays). Text in quotes, names, functions, structured references, references into

@@ -1,6 +1,5 @@
 #include "platform/spreadsheet/FunctionLibrary.h"
 
-#include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 
 #include <QCoreApplication>
@@ -10,80 +9,22 @@
 
 namespace spreadsheet {
 
-namespace {
-
-// The functions ixion knows by name, in the categories spreadsheet programs list them
-// under; the galleries show those the calculation evaluates, so they grow with it.
-struct CategoryFunctions {
-    FunctionCategory category;
-    const char* names;
-};
-constexpr std::array Categories{
-    CategoryFunctions{FunctionCategory::Financial,
-                      "CUMIPMT CUMPRINC DB DDB EFFECT FV IPMT IRR ISPMT MIRR NOMINAL NPER NPV PDURATION PMT PPMT PV RATE "
-                      "RRI SLN SYD VDB"},
-    CategoryFunctions{FunctionCategory::Logical, "AND FALSE IF IFERROR IFNA IFS NOT OR SWITCH TRUE XOR"},
-    CategoryFunctions{FunctionCategory::Text,
-                      "ASC BAHTTEXT CHAR CLEAN CODE CONCAT CONCATENATE DOLLAR EXACT FIND FINDB FIXED JIS LEFT LEFTB "
-                      "LEN LENB LOWER MID MIDB NUMBERVALUE PROPER REPLACE REPLACEB REPT RIGHT RIGHTB SEARCH SEARCHB "
-                      "SUBSTITUTE T TEXT TEXTJOIN TRIM UNICHAR UNICODE UPPER VALUE"},
-    CategoryFunctions{FunctionCategory::DateTime,
-                      "DATE DATEDIF DATEVALUE DAY DAYS DAYS360 HOUR ISOWEEKNUM MINUTE MONTH NETWORKDAYS NOW SECOND "
-                      "TIME TIMEVALUE TODAY WEEKDAY WEEKNUM YEAR"},
-    CategoryFunctions{FunctionCategory::Lookup,
-                      "ADDRESS AREAS CHOOSE COLUMN COLUMNS FORMULA GETPIVOTDATA HLOOKUP HYPERLINK INDEX INDIRECT "
-                      "LOOKUP MATCH OFFSET ROW ROWS TRANSPOSE VLOOKUP"},
-    CategoryFunctions{FunctionCategory::MathTrig,
-                      "ABS ACOS ACOSH ACOT ACOTH AGGREGATE ARABIC ASIN ASINH ATAN ATAN2 ATANH BASE CEILING COMBIN "
-                      "COMBINA COS COSH COT COTH CSC CSCH DECIMAL DEGREES EVEN EXP FACT FLOOR GCD INT LCM LN LOG "
-                      "LOG10 MDETERM MINVERSE MMULT MOD MUNIT ODD PI POWER PRODUCT RADIANS RAND ROMAN ROUND "
-                      "ROUNDDOWN ROUNDUP SEC SECH SIGN SIN SINH SQRT SUBTOTAL SUM SUMIF SUMIFS SUMPRODUCT SUMSQ "
-                      "SUMX2MY2 SUMX2PY2 SUMXMY2 TAN TANH TRUNC"},
-    CategoryFunctions{FunctionCategory::Statistical,
-                      "AVEDEV AVERAGE AVERAGEA AVERAGEIF AVERAGEIFS CORREL COUNT COUNTA COUNTBLANK COUNTIF COUNTIFS "
-                      "DEVSQ FISHER FISHERINV FORECAST FREQUENCY GAMMA GAMMALN GAUSS GEOMEAN GROWTH HARMEAN "
-                      "INTERCEPT KURT LARGE LINEST LOGEST MAX MAXA MAXIFS MEDIAN MIN MINA MINIFS PEARSON "
-                      "PERMUTATIONA PHI PROB RSQ SKEW SKEWP SLOPE SMALL STANDARDIZE STEYX TREND TRIMMEAN"},
-    CategoryFunctions{FunctionCategory::Information,
-                      "CELL ERROR.TYPE INFO ISBLANK ISERR ISERROR ISEVEN ISFORMULA ISLOGICAL ISNA ISNONTEXT "
-                      "ISNUMBER ISODD ISREF ISTEXT N NA SHEET SHEETS TYPE"},
-    CategoryFunctions{FunctionCategory::Compatibility,
-                      "BETADIST BETAINV BINOMDIST CHIDIST CHIINV CHITEST CONFIDENCE COVAR CRITBINOM EXPONDIST FDIST "
-                      "FINV FTEST GAMMADIST GAMMAINV HYPGEOMDIST LOGINV LOGNORMDIST MODE NEGBINOMDIST NORMDIST "
-                      "NORMINV NORMSDIST NORMSINV PERCENTILE PERCENTRANK POISSON QUARTILE RANK STDEV STDEVA STDEVP "
-                      "STDEVPA TDIST TINV TTEST VAR VARA VARP VARPA WEIBULL ZTEST"},
-};
-
-QStringList NamesOf(const CategoryFunctions& entry)
-{
-    return QString::fromLatin1(entry.names).split(u' ', Qt::SkipEmptyParts);
-}
-
-} // namespace
-
 bool CategoryOfFunction(const QString& name, FunctionCategory& category)
 {
-    for (const CategoryFunctions& entry : Categories) {
-        if (NamesOf(entry).contains(name, Qt::CaseInsensitive)) {
-            category = entry.category;
-            return true;
-        }
-    }
-    return false;
+    const formula::Function* function = formula::FindFunction(name);
+    if (function)
+        category = function->category;
+    return function != nullptr;
 }
 
 QStringList EvaluatedFunctions(FunctionCategory category)
 {
-    QStringList evaluated;
-    for (const CategoryFunctions& entry : Categories) {
-        if (entry.category != category)
-            continue;
-        for (const QString& name : NamesOf(entry)) {
-            if (Calculator::Evaluates(name))
-                evaluated.append(name);
-        }
+    QStringList names;
+    for (const formula::Function* function : formula::AllFunctions()) {
+        if (function->category == category)
+            names.append(QString::fromLatin1(function->name));
     }
-    return evaluated;
+    return names;
 }
 
 QString FunctionName(AutoSumFunction function)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/formula/Functions.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,14 +10,11 @@
 
 namespace spreadsheet {
 
-// The categories the ribbon's function galleries list functions by.
-enum class FunctionCategory {
-    Financial, Logical, Text, DateTime, Lookup, MathTrig, Statistical, Information, Compatibility
-};
+using formula::FunctionCategory;
 
 // The category of a function by its name ("SUM"); false for one we do not list.
 bool CategoryOfFunction(const QString& name, FunctionCategory& category);
-// The functions of a category that the calculation (Calculator) evaluates, sorted by name.
+// The functions of a category, sorted by name: those the calculation evaluates.
 QStringList EvaluatedFunctions(FunctionCategory category);
 
 // What AutoSum writes: the function over the numbers next to the cell or in the selection.

@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 
+#include "platform/spreadsheet/DateSerial.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
@@ -151,8 +153,7 @@ QString FormatDate(double serial, const std::vector<Token>& tokens, bool date190
     const double totalSeconds = fractions ? std::round(serial * 86400 * 1000) / 1000 : std::round(serial * 86400);
     const auto days = qint64(std::floor(totalSeconds / 86400));
     const double secondsOfDay = totalSeconds - double(days) * 86400;
-    QDate base = date1904 ? QDate(1904, 1, 1) : serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    const QDate date = base.addDays(days);
+    const SerialDate date = DateOfSerial(days, date1904);
     const int wholeSeconds = int(secondsOfDay);
     const int hour = wholeSeconds / 3600, minute = wholeSeconds / 60 % 60, second = wholeSeconds % 60;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -178,23 +179,23 @@ QString FormatDate(double serial, const std::vector<Token>& tokens, bool date190
         const auto twoDigits = [](qint64 n) { return QString::number(n).rightJustified(2, u'0'); };
         switch (t[0].unicode()) {
         case u'y':
-            out += t.size() <= 2 ? twoDigits(date.year() % 100) : QString::number(date.year());
+            out += t.size() <= 2 ? twoDigits(date.year % 100) : QString::number(date.year);
             break;
         case u'm':
             if (t.size() <= 2 && (previousDate() == u'h' || previousDate() == u'[' || nextDate() == u's'))
                 out += t.size() == 2 ? twoDigits(minute) : QString::number(minute);
             else if (t.size() <= 2)
-                out += t.size() == 2 ? twoDigits(date.month()) : QString::number(date.month());
+                out += t.size() == 2 ? twoDigits(date.month) : QString::number(date.month);
             else if (t.size() == 3)
-                out += english.monthName(date.month(), QLocale::ShortFormat);
+                out += english.monthName(date.month, QLocale::ShortFormat);
             else
-                out += english.monthName(date.month(), t.size() == 4 ? QLocale::LongFormat : QLocale::NarrowFormat);
+                out += english.monthName(date.month, t.size() == 4 ? QLocale::LongFormat : QLocale::NarrowFormat);
             break;
         case u'd':
             if (t.size() <= 2)
-                out += t.size() == 2 ? twoDigits(date.day()) : QString::number(date.day());
+                out += t.size() == 2 ? twoDigits(date.day) : QString::number(date.day);
             else
-                out += english.dayName(date.dayOfWeek(), t.size() == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += english.dayName(date.dayOfWeek, t.size() == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case u'h': {
             const int h = twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour;

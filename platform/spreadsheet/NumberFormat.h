@@ -14,8 +14,8 @@ QString BuiltinNumberFormatCode(int id);
 // "0.00E+00", "# ?/?", "@", dates and times ("d/m/yyyy", "yyyy-mm-dd", "mmm d",
 // "h:mm AM/PM", "[h]:mm:ss"), literals ("\"x\"", "\\x", "$"), colours and locales in
 // brackets (ignored) and up to four sections (positive;negative;zero;text). What the
-// code does not describe is shown as General. Dates count from 1899-12-30 (with the
-// 1900 leap-year quirk below serial 61) or, with date1904, from 1904-01-01.
+// code does not describe is shown as General. Dates are serials of the 1900 system or,
+// with date1904, of the 1904 system (DateSerial.h).
 QString FormatCellValue(const CellValue& value, const QString& formatCode, bool date1904);
 
 } // namespace spreadsheet

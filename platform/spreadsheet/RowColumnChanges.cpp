@@ -153,7 +153,10 @@ void Workbook::insertOrDelete(int sheetIndex, const RowColumnChange& change)
                     continue;   // deleted with its cell
                 if (after == before && newRow == row.index && newColumn == cell.column)
                     continue;
-                m_content.formulas.push_back(Formula{after, newRow, newColumn});
+                CellRange array = arrayFormulaRange(index, row.index, cell.column);
+                if (index == sheetIndex && !array.isEmpty() && !MoveRange(array, change))
+                    array = {};
+                m_content.formulas.push_back(Formula{after, newRow, newColumn, array});
                 cell.formula = std::uint32_t(m_content.formulas.size());
                 // A reference to a deleted cell is an error that spreads to the result
                 // (the calculation may not evaluate the error it now holds).
@@ -162,13 +165,14 @@ void Workbook::insertOrDelete(int sheetIndex, const RowColumnChange& change)
                     cell.type = CellType::Error;
                     cell.error = CellError::Ref;
                 }
-                if (index != sheetIndex)
-                    changedFormulas.emplace_back(row.index, cell.column);
+                // Saved anew, with the value calculated for the new formula.
+                changedFormulas.emplace_back(newRow, newColumn);
             }
         }
-        if (index == sheetIndex) {
+        if (index == sheetIndex)
             copy->moveContent(change);
-        } else if (!changedFormulas.empty()) {
+        if (!changedFormulas.empty()) {
+            std::sort(changedFormulas.begin(), changedFormulas.end());
             std::vector<std::pair<int, int>> edited;
             std::set_union(copy->m_editedCells.begin(), copy->m_editedCells.end(), changedFormulas.begin(),
                            changedFormulas.end(), std::back_inserter(edited));

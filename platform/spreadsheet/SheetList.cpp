@@ -87,7 +87,7 @@ void Workbook::deleteSheet(int index)
                 const QString after = WithoutSheet(before, deleted);
                 if (after == before)
                     continue;
-                m_content.formulas.push_back(Formula{after, row.index, cell.column});
+                m_content.formulas.push_back(Formula{after, row.index, cell.column, arrayFormulaRange(other, row.index, cell.column)});
                 cell.formula = std::uint32_t(m_content.formulas.size());
                 cell.type = CellType::Error;
                 cell.error = CellError::Ref;

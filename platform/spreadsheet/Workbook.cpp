@@ -413,6 +413,23 @@ QString Workbook::formula(int sheet, int row, int column) const
     return ShiftFormulaReferences(formula.text, row - formula.row, column - formula.column);
 }
 
+QString Workbook::formulaSource(std::uint32_t id, int& row, int& column) const
+{
+    const Formula& formula = m_content.formulas.at(id - 1);
+    row = formula.row;
+    column = formula.column;
+    return formula.text;
+}
+
+CellRange Workbook::arrayFormulaRange(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    if (!cell || cell->formula == 0)
+        return {};
+    const Formula& formula = m_content.formulas[cell->formula - 1];
+    return formula.row == row && formula.column == column ? formula.array : CellRange{};
+}
+
 RichText Workbook::richText(int sheet, int row, int column) const
 {
     const Cell* cell = this->sheet(sheet).cell(row, column);

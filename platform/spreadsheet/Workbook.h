@@ -543,6 +543,13 @@ public:
     // The formula without its leading "=" (shared formulas expanded for this cell), or ""
     // when the cell holds none.
     QString formula(int sheet, int row, int column) const;
+    // The text of the formula `id` (a Cell's `formula`) as written for the cell (row,
+    // column) it was written for; other cells that share it move its references. An id
+    // keeps its text until the workbook is reloaded or its structure changes.
+    QString formulaSource(std::uint32_t id, int& row, int& column) const;
+    // The cells of an array formula whose first cell this is ("{=SUM(A1:A3*B1:B3)}"), as
+    // read from a file; empty for any other cell.
+    CellRange arrayFormulaRange(int sheet, int row, int column) const;
     bool hasFormula(int sheet, int row, int column) const;
     // The text with its runs, for a Text cell whose text has runs (otherwise no runs).
     RichText richText(int sheet, int row, int column) const;
@@ -765,6 +772,7 @@ private:
         QString text;          // without "="
         int row = 0;           // the cell the text is written for; other cells that
         int column = 0;        // share it (shared formulas) shift its references
+        CellRange array;       // an array formula's cells, as read from a file
     };
     struct CellContent {       // a cell's content, as an undo command keeps it
         bool exists = false;

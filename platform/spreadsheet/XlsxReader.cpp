@@ -764,7 +764,11 @@ private:
             } else if (depth == 4 && name == "f") {
                 const char* type = Value(attributes, "t");
                 const int group = ToInt(Value(attributes, "si"), -1);
-                m_formula = FormulaElement{{}, type && std::strcmp(type, "shared") == 0 && group >= 0 ? group : -1};
+                m_formula = FormulaElement{{}, type && std::strcmp(type, "shared") == 0 && group >= 0 ? group : -1, {}};
+                // An array formula, entered over the cells of `ref`, each holding its value.
+                if (CellRange range; type && std::strcmp(type, "array") == 0
+                                     && ParseRangeReference(ToQString(Value(attributes, "ref")), range))
+                    m_formula->array = range;
                 captureText();
             } else if (depth == 4 && name == "is") {
                 m_inInlineString = true;
@@ -830,7 +834,7 @@ private:
             if (m_formula) {
                 auto& formulas = m_parser.m_content.formulas;
                 if (!m_formula->text.empty()) {
-                    formulas.push_back({QString::fromStdString(m_formula->text), row, column});
+                    formulas.push_back({QString::fromStdString(m_formula->text), row, column, m_formula->array});
                     cell.formula = std::uint32_t(formulas.size());
                     if (m_formula->group >= 0)
                         m_sharedFormulas.insert(m_formula->group, cell.formula);
@@ -864,6 +868,7 @@ private:
         struct FormulaElement {
             std::string text;
             int group = -1;  // of a shared formula
+            CellRange array; // of an array formula
         };
         std::optional<FormulaElement> m_formula;
         bool m_inInlineString = false;

@@ -5,7 +5,9 @@
 #include "dialogs/NameFrmU.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
+#include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/DefinedNames.h"
+#include "platform/spreadsheet/FormulaBar.h"
 #include "platform/spreadsheet/FunctionLibrary.h"
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
@@ -38,15 +40,6 @@ CellRange Range(const QString& reference)
         qFatal("not a range: %s", qPrintable(reference));
     return range;
 }
-
-// What a sample call of each function the galleries may list returns; a gallery entry
-// without one fails the test, so that each function the calculation learns is tried.
-const QHash<QString, QString> SampleCalls{
-    {"CONCATENATE", "CONCATENATE(\"a\",\"b\")"}, {"COUNTA", "COUNTA(A1:A2)"}, {"IF", "IF(1>2,1,2)"},
-    {"INT", "INT(2.5)"}, {"LEFT", "LEFT(\"abc\",2)"}, {"LEN", "LEN(\"abc\")"}, {"MAX", "MAX(1,3)"},
-    {"MIN", "MIN(1,3)"}, {"NOW", "NOW()"}, {"PI", "PI()"}, {"SUBTOTAL", "SUBTOTAL(109,A1:A2)"},
-    {"SUM", "SUM(1,2)"},
-};
 
 const QList<std::pair<QString, FunctionCategory>> Galleries{
     {"FinancialFunctions", FunctionCategory::Financial}, {"LogicalFunctions", FunctionCategory::Logical},
@@ -90,6 +83,18 @@ class ExcelFrmFormulasTest : public QObject {
     {
         spreadsheet::SheetGrid* grid = window.sheet()->grid();
         return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    }
+
+    // Types `input` into the cell as its user does: the first key opens the cell's
+    // editor, Enter commits.
+    static void TypeInto(TExcelFrm& window, const QString& cell, const QString& input)
+    {
+        Select(window, cell);
+        QTest::keyClick(Grid(window).viewport(), input.front().toLatin1());
+        QLineEdit* editor = CellEditor(window);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, input.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
     }
 
     // The entries of a gallery of the ribbon as it opens.
@@ -181,13 +186,10 @@ private slots:
         QVERIFY(m_boxes.shown.front().text.contains(QStringLiteral("no numbers")));
     }
 
-    // Every function a gallery lists is evaluated by the calculation, and the galleries
-    // list exactly what the table and the calculation agree on.
+    // The galleries list the functions the calculation evaluates, by category.
     void galleriesListFunctionsThatEvaluate()
     {
-        const auto window = OpenWindow(QStringLiteral("A1=1|A2=2"));
-        Workbook& book = Book(*window);
-        int row = 5;
+        const auto window = OpenWindow();
         for (const auto& [name, category] : Galleries) {
             QMenu* menu = Gallery(*window, name);
             QVERIFY2(menu, qPrintable(name));
@@ -197,22 +199,73 @@ private slots:
                     listed.append(entry->text());
             }
             QCOMPARE(listed, spreadsheet::EvaluatedFunctions(category));
-            // A gallery with nothing to list is disabled, on the ribbon or in a menu.
-            QCOMPARE(window->ribbon()->action(name)->isEnabled(), !listed.isEmpty());
+            QVERIFY2(!listed.isEmpty(), qPrintable(name));
+            QVERIFY(window->ribbon()->action(name)->isEnabled());
             for (const QString& function : listed) {
                 FunctionCategory found;
                 QVERIFY(spreadsheet::CategoryOfFunction(function, found) && found == category);
-                QVERIFY2(SampleCalls.contains(function), qPrintable("no sample call of " + function));
-                book.setCellInput(0, row, 0, u'=' + SampleCalls.value(function));
-                QVERIFY2(!book.hasStaleResult(0, row, 0), qPrintable(function));
-                QVERIFY2(book.value(0, row, 0).type != spreadsheet::CellType::Error, qPrintable(function));
-                QVERIFY2(book.value(0, row, 0).type != spreadsheet::CellType::Empty, qPrintable(function));
-                ++row;
+                QVERIFY2(spreadsheet::Calculator::Evaluates(function), qPrintable(function));
             }
         }
-        // Functions the calculation refuses are left out.
-        QVERIFY(!spreadsheet::EvaluatedFunctions(FunctionCategory::Statistical).contains(QStringLiteral("AVERAGE")));
-        QVERIFY(!spreadsheet::EvaluatedFunctions(FunctionCategory::Lookup).contains(QStringLiteral("VLOOKUP")));
+        QVERIFY(spreadsheet::EvaluatedFunctions(FunctionCategory::Statistical).contains(QStringLiteral("NORM.DIST")));
+        QVERIFY(spreadsheet::EvaluatedFunctions(FunctionCategory::Compatibility).contains(QStringLiteral("NORMDIST")));
+    }
+
+    // Formulas typed into the grid follow the edits of what they read: names of the
+    // workbook and of a sheet, another sheet and a range across sheets, a volatile
+    // function. A circular reference is reported; a function not calculated here keeps
+    // the value its file saved, and the formula bar says why.
+    void calculationFollowsEditsInTheGrid()
+    {
+        const auto window = OpenWindow(QStringLiteral("A1=2"));
+        Workbook& book = Book(*window);
+        const int other = book.insertSheet(1);
+        book.setCellInput(other, 0, 0, QStringLiteral("10"));
+        book.setDefinedName({QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$1")});
+        book.setDefinedName({QStringLiteral("Rate"), QStringLiteral("Sheet2!$A$1"), other});
+        book.setCellInput(other, 0, 1, QStringLiteral("=Rate*3"));
+        // As a file saves a function we do not calculate: with its value.
+        book.setCell(0, 5, 0, spreadsheet::CellValue::fromNumber(42), QStringLiteral("FROBNICATE(A1)"));
+
+        TypeInto(*window, QStringLiteral("B1"), QStringLiteral("=Rate*3"));
+        TypeInto(*window, QStringLiteral("C1"), QStringLiteral("=Sheet2!A1+SUM(Sheet1:Sheet2!A1)"));
+        TypeInto(*window, QStringLiteral("D1"), QStringLiteral("=RAND()"));
+        TypeInto(*window, QStringLiteral("A7"), QStringLiteral("=A6+1"));
+        QCOMPARE(book.displayText(0, 0, 1), QStringLiteral("6"));
+        QCOMPARE(book.displayText(0, 0, 2), QStringLiteral("22"));
+        QCOMPARE(book.displayText(other, 0, 1), QStringLiteral("30"));
+        QCOMPARE(book.displayText(0, 6, 0), QStringLiteral("43"));
+        const double random = book.value(0, 0, 3).number;
+
+        TypeInto(*window, QStringLiteral("A1"), QStringLiteral("5"));
+        QCOMPARE(book.displayText(0, 0, 1), QStringLiteral("15"));
+        QCOMPARE(book.displayText(0, 0, 2), QStringLiteral("25"));
+        QCOMPARE(book.displayText(other, 0, 1), QStringLiteral("30"));   // Sheet2's own Rate
+        QVERIFY(book.value(0, 0, 3).number != random);
+        // The unknown function's cell keeps 42 and is marked, and so is what reads it.
+        QCOMPARE(book.displayText(0, 5, 0), QStringLiteral("42"));
+        QVERIFY(book.hasStaleResult(0, 5, 0) && book.hasStaleResult(0, 6, 0));
+        auto* bar = window->findChild<spreadsheet::FormulaBar*>();
+        QVERIFY(bar);
+        Select(*window, QStringLiteral("A6"));
+        QCOMPARE(bar->notice(), QStringLiteral("Not recalculated: FROBNICATE is not calculated here"));
+        Select(*window, QStringLiteral("A7"));
+        QCOMPARE(bar->notice(), QStringLiteral("Not recalculated"));
+        Select(*window, QStringLiteral("B1"));
+        QCOMPARE(bar->notice(), QString());
+
+        // A1 reads itself through E1: both 0, reported once.
+        TypeInto(*window, QStringLiteral("E1"), QStringLiteral("=A1*2"));
+        TypeInto(*window, QStringLiteral("A1"), QStringLiteral("=E1+1"));
+        QTRY_COMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.front().caption, QStringLiteral("Circular reference"));
+        QVERIFY(m_boxes.shown.front().text.contains(QStringLiteral("Sheet1!A1")));
+        QCOMPARE(book.displayText(0, 0, 0), QStringLiteral("0"));
+        QCOMPARE(book.displayText(0, 0, 4), QStringLiteral("0"));
+        // Undo takes the circle away again.
+        book.undoStack()->undo();
+        QCOMPARE(book.displayText(0, 0, 0), QStringLiteral("5"));
+        QCOMPARE(book.displayText(0, 0, 4), QStringLiteral("10"));
     }
 
     // Choosing a function types its call into the cell's editor; Enter commits it.
@@ -407,7 +460,7 @@ private slots:
         // Typed at the caret of an editor already open.
         QTest::keyClicks(CellEditor(*window), QStringLiteral("*"));
         Gallery(*window, QStringLiteral("MathFunctions"))->actions().front()->trigger();
-        QCOMPARE(CellEditor(*window)->text(), QStringLiteral("=Rate*INT("));
+        QCOMPARE(CellEditor(*window)->text(), QStringLiteral("=Rate*ABS("));
     }
 };
 

@@ -266,8 +266,8 @@ private slots:
         QCOMPARE(SheetNames(*reloaded), (QStringList{"Sheet1", "Sheet3"}));
         QCOMPARE(Names(*reloaded), Names(book));
         QCOMPARE(reloaded->formula(0, 1, 0), QStringLiteral("#REF!A1*2"));
-        // The result is left for readers to calculate.
-        QVERIFY(reloaded->asksForFullCalculation());
+        // The result is the error, saved with the formula.
+        QCOMPARE(reloaded->value(0, 1, 0), spreadsheet::CellValue::fromError(CellError::Ref));
         QFile saved(m_savedPath);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const spreadsheet::ZipReader zip(saved.readAll());

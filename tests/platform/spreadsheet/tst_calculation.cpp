@@ -290,6 +290,7 @@ private slots:
     void marksResultsItCannotRecalculate();
     void calculatesWhatTheFileLeavesOnLoad_data();
     void calculatesWhatTheFileLeavesOnLoad();
+    void evaluatesArrayFormulasOfOneCell();
     void savedFileAsksToRecalculateStaleResults_data();
     void savedFileAsksToRecalculateStaleResults();
     void staleResultsSurviveSavingAndOpening();
@@ -316,25 +317,29 @@ void TestCalculation::recalculatesAfterAnEdit_data()
     QTest::newRow("error the engine has no code for")
         << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1+1", "2"}}
         << 0 << "A1" << "#N/A" << Shown{{"B1", "#N/A"}};
+    QTest::newRow("defined name")
+        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=Rate*2", "2"}, {1, "A1", "=SUM(Rate,Sheet1!B1)", "3"}}
+        << 0 << "A1" << "3" << Shown{{"B1", "6"}, {"1:A1", "9"}};
     QTest::newRow("unknown name") << Chain << 0 << "B1" << "=Nonesuch+1" << Shown{{"B1", "#NAME?"}, {"C1", "#NAME?"}};
     QTest::newRow("unknown function keeps its cached value")
         << Fixture{{0, "A1", "1", {}}, {0, "B1", "=FROBNICATE(A1)", "42"}, {0, "C1", "=B1+A1", "43"}}
         << 0 << "A1" << "2" << Shown{{"B1", "42"}, {"C1", "44"}};
-    QTest::newRow("function the engine has not implemented")
+    QTest::newRow("rounding")
         << Fixture{{0, "A1", "1.4", {}}, {0, "B1", "=ROUND(A1,0)", "1"}, {0, "C1", "=B1*10", "10"}}
-        << 0 << "A1" << "2.6" << Shown{{"B1", "1"}, {"C1", "10"}};
-    QTest::newRow("function the engine gets wrong")
+        << 0 << "A1" << "2.6" << Shown{{"B1", "3"}, {"C1", "30"}};
+    QTest::newRow("average skips text")
         << Fixture{{0, "A1", "1", {}}, {0, "A2", "text", {}}, {0, "B1", "=AVERAGE(A1:A3)", "1"}}
-        << 0 << "A1" << "3" << Shown{{"B1", "1"}};
+        << 0 << "A1" << "3" << Shown{{"B1", "3"}};
     QTest::newRow("newer function")
-        << Fixture{{0, "A1", "a", {}}, {0, "B1", "=_xlfn.CONCAT(A1,\"b\")", "ab"}}
-        << 0 << "A1" << "c" << Shown{{"B1", "ab"}};
-    QTest::newRow("defined name keeps its cached value")
-        << Fixture{{0, "A1", "1", {}}, {0, "B1", "=Rate*2", "2"}}
-        << 0 << "A1" << "3" << Shown{{"B1", "2"}};
-    QTest::newRow("unread syntax keeps its cached value")
+        << Fixture{{0, "A1", "a", {}}, {0, "B1", "=_xlfn.IFNA(A1,\"b\")", "a"}}
+        << 0 << "A1" << "c" << Shown{{"B1", "c"}};
+    QTest::newRow("percent and array constants")
         << Fixture{{0, "A1", "1", {}}, {0, "B1", "=A1%", "0.01"}, {0, "C1", "=SUM({1,2})+A1", "4"}}
-        << 0 << "A1" << "2" << Shown{{"B1", "0.01"}, {"C1", "4"}};
+        << 0 << "A1" << "2" << Shown{{"B1", "0.02"}, {"C1", "5"}};
+    QTest::newRow("lookup")
+        << Fixture{{0, "A1", "2", {}}, {0, "B1", "one", {}}, {0, "B2", "two", {}},
+                   {0, "C1", "=INDEX(B:B,A1)&\"!\"", "two!"}, {0, "D1", "=MATCH(\"o*\",B1:B2,0)+A1", "3"}}
+        << 0 << "A1" << "1" << Shown{{"C1", "one!"}, {"D1", "2"}};
     QTest::newRow("text")
         << Fixture{{0, "A1", "Plum", {}}, {0, "B1", "=A1&\"s\"", "Plums"}, {0, "C1", "=LEN(B1)", "5"},
                    {0, "D1", "=IF(C1>5,\"long\",\"short\")", "short"}}
@@ -395,17 +400,17 @@ void TestCalculation::readsRangesByTheirUsedCells_data()
         << Fixture{{0, "A1", "1", {}}, {0, "XFD1", "#NAME?", {}}, {0, "A2", "#DIV/0!", {}},
                    {0, "B2", "2", {}}, {0, "A3", "3", {}}, {0, "C5", "=SUM(1:3)", "#NAME?"}}
         << 0 << "A1" << "2" << Shown{{"C5", "#NAME?"}};
-    // Functions that count empty cells or positions, or take ranges as a whole: the engine
-    // either lacks them or reads their ranges whole, up to 65 536 cells in a formula.
+    // Functions that count empty cells or positions, or take ranges as a whole; a whole
+    // column given where one value is wanted is the cell in the formula's row.
     QTest::newRow("ranges read whole")
         << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "A3", "3", {}},
                    {0, "B1", "=ROWS(A:A)", "1048576"}, {0, "B2", "=COUNTBLANK(A1:A10)", "7"},
                    {0, "B3", "=INDEX(A:A,500)", "0"}, {0, "B4", "=MATCH(3,A:A,0)", "3"},
-                   {0, "B5", "=SUM(MMULT(A1:A3,A1:C1))", "36"}, {0, "B6", "=MAX(A:A)", "3"},
-                   {0, "B7", "=A:A", "1"}, {0, "B8", "=SUM(IF(A1>0,A:A,0))", "6"},
-                   {0, "B9", "=SUM(IF(A1>0,A1:A3,0))", "6"}}
-        << 0 << "A1" << "4" << Shown{{"B1", "1048576"}, {"B2", "7"}, {"B3", "0"}, {"B4", "3"}, {"B5", "36"},
-                                     {"B6", "3"}, {"B7", "1"}, {"B8", "6"}, {"B9", "9"}};
+                   {0, "B5", "=SUM(MMULT(A1:A3,TRANSPOSE(A1:A3)))", "36"}, {0, "B6", "=MAX(A:A)", "3"},
+                   {0, "C1", "=A:A", "1"}, {0, "B8", "=SUM(IF(A1>0,A:A,0))", "6"},
+                   {0, "B9", "=COUNTIF(A:A,\">1\")", "2"}}
+        << 0 << "A1" << "4" << Shown{{"B1", "1048576"}, {"B2", "7"}, {"B3", "0"}, {"B4", "3"}, {"B5", "81"},
+                                     {"B6", "4"}, {"C1", "4"}, {"B8", "9"}, {"B9", "3"}};
 }
 
 void TestCalculation::readsRangesByTheirUsedCells()
@@ -577,12 +582,9 @@ void TestCalculation::marksResultsItCannotRecalculate_data()
     QTest::newRow("replaced by a constant")
         << Lacking << Edits{{"A1", "2"}, {"B1", "7"}} << Shown{{"C1", "14"}} << QStringList{};
     QTest::newRow("new formula the engine cannot evaluate")
-        << Lacking << Edits{{"E1", "=ROUND(A1,0)"}} << Shown{{"E1", ""}} << QStringList{"E1"};
+        << Lacking << Edits{{"E1", "=FROBNICATE(A1,0)"}} << Shown{{"E1", ""}} << QStringList{"E1"};
     QTest::newRow("new formula the engine cannot read")
         << Lacking << Edits{{"E1", "=[1]Sheet1!A1+A1"}} << Shown{{"E1", ""}} << QStringList{"E1"};
-    QTest::newRow("ranges too large to read whole")
-        << Fixture{{0, "A1", "1", {}}, {0, "A2", "2", {}}, {0, "B1", "=SUM(IF(A1>0,A:A,0))", "3"}}
-        << Edits{{"A1", "4"}} << Shown{{"B1", "3"}} << QStringList{"B1"};
 }
 
 // Undo brings back the marks of the values it restores: none for the file's own.
@@ -654,6 +656,25 @@ void TestCalculation::calculatesWhatTheFileLeavesOnLoad()
     QCOMPARE(ShownIn(*workbook, expected), Values(expected));
     QCOMPARE(StaleCells(*workbook), stale);
     QVERIFY(workbook->undoStack()->isClean());
+}
+
+// An array formula is evaluated with its ranges as arrays; one over several cells keeps
+// the values its file holds, marked once what it reads changes.
+void TestCalculation::evaluatesArrayFormulasOfOneCell()
+{
+    const QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>4</v></c>)"
+        R"(<c r="C1"><f t="array" ref="C1">SUM(A1:A2*B1:B2)</f><v>14</v></c>)"
+        R"(<c r="D1"><f t="array" ref="D1:D2">A1:A2*10</f><v>10</v></c><c r="E1"><f>SUM(A1:A2*B1:B2)</f><v>4</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>2</v></c><c r="B2"><v>5</v></c><c r="D2"><v>20</v></c></row>)"
+        R"(</sheetData></worksheet>)";
+    const auto workbook = OpenXlsx(ReplaceZipParts(FixtureXlsx({}), {{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+    Edit(*workbook, 0, "A1", "3");
+    // Not entered as an array formula, E1 multiplies the cells of its own row.
+    const Shown shown{{"C1", "22"}, {"D1", "10"}, {"D2", "20"}, {"E1", "12"}};
+    QCOMPARE(ShownIn(*workbook, shown), Values(shown));
+    QCOMPARE(StaleCells(*workbook), QStringList{"D1"});
 }
 
 void TestCalculation::savedFileAsksToRecalculateStaleResults_data()

@@ -26,37 +26,7 @@ constexpr int kFormulaColumn = 3;
 
 // Cases our calculation evaluates and gets wrong today, with why. A case that comes right
 // fails the test until it is taken out of here.
-const std::map<QString, const char*> kKnownDifferences = {
-    {QStringLiteral("LOGICAL/IF/3"), "ixion's IF needs its third argument: stale"},
-    {QStringLiteral("LOGICAL/IF/5"), "ixion's IF reads a text condition as FALSE, not #VALUE!"},
-    {QStringLiteral("TEXT/CONCATENATE/1"), "ixion reads no boolean literal (TRUE): stale"},
-    {QStringLiteral("TEXT/LEFT/3"), "ixion's LEFT counts UTF-8 bytes, not characters"},
-    {QStringLiteral("TEXT/LEFT/5"), "ixion fails on a boolean cell read as text: stale"},
-    {QStringLiteral("TEXT/LEFT/6"), "ixion's LEFT gives the whole text for a negative count, not #VALUE!"},
-    {QStringLiteral("TEXT/LEN/1"), "ixion's LEN counts UTF-8 bytes, not characters"},
-    {QStringLiteral("DATE/NOW/1"), "ixion's NOW is no date serial of today"},
-    {QStringLiteral("MATH/INT/3"), "ixion reads text that looks like a number as 0"},
-    {QStringLiteral("MATH/INT/5"), "ixion fails on text where a number is needed: stale, not #VALUE!"},
-    {QStringLiteral("MATH/SUBTOTAL/1"), "ixion implements SUBTOTAL's function 109 only: stale"},
-    {QStringLiteral("MATH/SUBTOTAL/3"), "ixion implements SUBTOTAL's function 109 only: stale"},
-    {QStringLiteral("MATH/SUBTOTAL/4"), "ixion implements SUBTOTAL's function 109 only: stale"},
-    {QStringLiteral("MATH/SUBTOTAL/5"), "ixion implements SUBTOTAL's function 109 only: stale"},
-    {QStringLiteral("MATH/SUBTOTAL/6"), "ixion implements SUBTOTAL's function 109 only: stale, not #VALUE!"},
-    {QStringLiteral("MATH/SUM/2"), "ixion adds a boolean cell of a range as 1"},
-    {QStringLiteral("MATH/SUM/3"), "ixion reads no boolean literal (TRUE): stale"},
-    {QStringLiteral("MATH/SUM/7"), "ixion reads no array constant: stale"},
-    {QStringLiteral("STATISTICAL/COUNTA/2"), "error cells are not counted"},
-    {QStringLiteral("STATISTICAL/COUNTA/3"), "ixion fails on text given directly: stale"},
-    {QStringLiteral("STATISTICAL/MAX/1"), "ixion fails on MAX of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MAX/2"), "ixion fails on MAX of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MAX/3"), "ixion fails on MAX of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MAX/4"), "ixion reads no boolean literal (TRUE): stale"},
-    {QStringLiteral("STATISTICAL/MAX/5"), "ixion fails on MAX of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MIN/1"), "ixion fails on MIN of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MIN/2"), "ixion fails on MIN of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MIN/3"), "ixion fails on MIN of these ranges: stale"},
-    {QStringLiteral("STATISTICAL/MIN/4"), "ixion fails on text given directly: stale"},
-};
+const std::map<QString, const char*> kKnownDifferences = {};
 
 struct ReferenceCase {
     QString id;         // "TEXT/LEFT/2"

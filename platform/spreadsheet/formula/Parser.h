@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/spreadsheet/FormulaText.h"
+#include "platform/spreadsheet/formula/Functions.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace spreadsheet::formula {
+
+enum class Operator : std::uint8_t {
+    Add, Subtract, Multiply, Divide, Power, Concatenate,
+    Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
+    Range,         // ":" between references
+    Union,         // "," inside parentheses
+    Intersection,  // " " between references
+    Negate, Plus, Percent,   // unary
+};
+
+// A formula as a tree. References keep their relative parts relative to the cell the text
+// was written for (a shared formula's first cell), so one tree serves every cell that
+// shares the text.
+struct Node {
+    enum class Kind : std::uint8_t { Constant, Array, Reference, Name, Call, Unary, Binary, Missing };
+    Kind kind = Kind::Missing;
+    CellValue constant;                 // Constant
+    std::shared_ptr<const Array> array; // Array
+    FormulaReference reference;         // Reference: its sheet; Name: the sheet before it
+    QString lastSheet;                  // Reference across sheets: "Sheet3" of "Sheet1:Sheet3!A1"
+    QString name;                       // Name, Call (as written, without "_xlfn.")
+    const Function* function = nullptr; // Call: null for a function we do not know
+    Operator op = Operator::Add;        // Unary, Binary
+    std::vector<Node> children;         // Call's arguments, operands
+};
+
+struct ParsedFormula {
+    Node root;
+    int row = 0;            // the cell the text was written for
+    int column = 0;
+    bool isVolatile = false;        // calls a volatile function (or INDIRECT, OFFSET)
+    QStringList unknownFunctions;   // calls of functions we do not evaluate, upper case
+};
+
+// Parses formula text (without "="), written for the cell (row, column). Throws
+// NotEvaluable for text it cannot read (a syntax error, references into other workbooks,
+// structured references to tables).
+std::shared_ptr<const ParsedFormula> ParseFormula(const QString& text, int row, int column);
+
+} // namespace spreadsheet::formula

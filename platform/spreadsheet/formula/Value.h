@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/spreadsheet/Workbook.h"
+
+#include <variant>
+#include <vector>
+
+// What formulas calculate with: the values of cells, arrays of them and references to
+// cells. A formula's result is one cell value; arrays and references live while it is
+// evaluated.
+namespace spreadsheet::formula {
+
+// A rectangle of cells on the sheets firstSheet..lastSheet (one sheet, or a 3-D range
+// "Sheet1:Sheet3!A1:B2"). A reference that cannot be resolved is a #REF! error instead.
+struct Area {
+    int firstSheet = 0;
+    int lastSheet = 0;
+    CellRange cells;
+
+    int rows() const { return cells.lastRow - cells.firstRow + 1; }
+    int columns() const { return cells.lastColumn - cells.firstColumn + 1; }
+    bool isSingleCell() const { return firstSheet == lastSheet && rows() == 1 && columns() == 1; }
+    bool operator==(const Area&) const = default;
+};
+
+// One or more areas: "A1:B2", "(A1,C3:D4)" (a union), a 3-D range.
+struct Reference {
+    std::vector<Area> areas;
+    bool operator==(const Reference&) const = default;
+};
+
+// A matrix of cell values, row by row ({1,2;3,4}, a range read as values, an array
+// result). Never empty: at least 1 x 1.
+struct Array {
+    int rows = 1;
+    int columns = 1;
+    std::vector<CellValue> values;   // rows * columns
+
+    Array() : values(1) {}
+    Array(int rows, int columns, const CellValue& fill = {})
+        : rows(rows), columns(columns), values(std::size_t(rows) * std::size_t(columns), fill) {}
+    const CellValue& at(int row, int column) const { return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
+    CellValue& at(int row, int column) { return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
+    bool operator==(const Array&) const = default;
+};
+
+// What an expression evaluates to.
+using Value = std::variant<CellValue, Array, Reference>;
+
+// Thrown by a function or an operator for an error result (#VALUE!, #NUM!, ...) or to
+// pass on an error it read. The evaluator turns it into the error value.
+struct FormulaError {
+    CellError error;
+};
+
+// Thrown when a formula cannot be evaluated by us at all (a function we do not know,
+// syntax we do not read): its cell keeps the value its file cached.
+struct NotEvaluable {
+    QString what;
+};
+
+inline CellValue Number(double number) { return CellValue::fromNumber(number); }
+inline CellValue Text(const QString& text) { return CellValue::fromText(text); }
+inline CellValue Boolean(bool value) { return CellValue::fromBoolean(value); }
+inline CellValue Error(CellError error) { return CellValue::fromError(error); }
+
+} // namespace spreadsheet::formula
