@@ -13,6 +13,12 @@
 //
 //   bench-spreadsheet --recalculate [edits]    (100 edits unless given)
 //
+// and the formula engine on a workbook of 100 000 cells, 30 000 of them formulas: one
+// edited input recalculated, the whole workbook calculated on load, next to LibreOffice
+// headless calculating the same workbook:
+//
+//   bench-spreadsheet --formulas [edits]       (100 edits unless given)
+//
 // and the save after one edit next to the open of the same workbook, in one process:
 //
 //   bench-spreadsheet --save [runs [workbook.xlsx]]   (9 runs unless given)
@@ -151,7 +157,7 @@ void GenerateTotals(spreadsheet::Workbook& workbook, bool whole)
 
 // Times edits of numbers in column B, in turns in two workbooks as opened from their
 // files: totals over whole columns and the whole sheet, totals over the exact used
-// ranges. The first edit of each builds the engine's copy of the workbook.
+// ranges. The first edit of each builds the index of which formulas read which cells.
 int Recalculate(int edits)
 {
     std::printf("%d rows of a text, two numbers and their product below five totals; "
@@ -185,6 +191,96 @@ int Recalculate(int edits)
     std::printf("whole / exact, medians after the first edit: %.2f\n",
                 Median({milliseconds[0].begin() + 1, milliseconds[0].end()})
                     / Median({milliseconds[1].begin() + 1, milliseconds[1].end()}));
+    return 0;
+}
+
+// 10 000 rows: seven numbers (A:G) and three formulas (H:J) reading them, their row's
+// other formulas and a small lookup table; J1 adds up H and I of every row. Formulas
+// without values, so that whoever opens the file calculates them all.
+constexpr int FormulaRows = 10000;
+
+QByteArray FormulaWorkbook()
+{
+    spreadsheet::Workbook workbook;
+    for (int row = 0; row < FormulaRows; ++row) {
+        const QString r = QString::number(row + 1);
+        for (int column = 0; column < 7; ++column)
+            workbook.setCell(0, row, column, spreadsheet::CellValue::fromNumber((row * 7 + column) % 1013 / 10.0));
+        workbook.setCell(0, row, 7, {}, QStringLiteral("A%1*B%1+C%1").arg(r));
+        workbook.setCell(0, row, 8, {}, QStringLiteral("SUM(A%1:G%1)-AVERAGE(D%1:F%1)").arg(r));
+        workbook.setCell(0, row, 9, {},
+                         row == 0 ? QStringLiteral("SUM(H2:I%1)").arg(FormulaRows)
+                                  : QStringLiteral("IF(H%1>I%1,ROUND(H%1/3,2),VLOOKUP(MOD(%2,50),$A$1:$C$50,3,TRUE))&\"\"")
+                                        .arg(r)
+                                        .arg(row));
+    }
+    return workbook.saveToXlsxData();
+}
+
+// Times one edit of an input, and the whole calculation on load, next to LibreOffice
+// converting the same file to CSV with and without calculating it.
+int Formulas(int edits)
+{
+    QTemporaryDir folder;
+    const QByteArray xlsx = FormulaWorkbook();
+    std::printf("%d rows of seven numbers and three formulas (%d cells, %d formulas); %d edits of a number\n",
+                FormulaRows, FormulaRows * 10, FormulaRows * 3, edits);
+
+    spreadsheet::Workbook workbook;
+    new spreadsheet::Calculator(&workbook);
+    QElapsedTimer timer;
+    timer.start();
+    workbook.loadFromXlsxData(xlsx, QStringLiteral("formulas.xlsx"));
+    const double load = timer.nsecsElapsed() / 1e6;
+    spreadsheet::Workbook withoutCalculator;
+    timer.restart();
+    withoutCalculator.loadFromXlsxData(xlsx, QStringLiteral("formulas.xlsx"));
+    const double read = timer.nsecsElapsed() / 1e6;
+
+    std::vector<double> milliseconds;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> rows(1, FormulaRows - 1), columns(0, 6);
+    for (int edit = 0; edit <= edits; ++edit) {
+        timer.restart();
+        workbook.setCell(0, rows(random), columns(random), spreadsheet::CellValue::fromNumber(edit));
+        milliseconds.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const std::vector<double> then(milliseconds.begin() + 1, milliseconds.end());
+    std::printf("  Lumora, one edited input:  first edit %.1f ms (builds the index of who reads what), then median "
+                "%.2f ms (%.2f to %.2f); goal: under 50 ms\n",
+                milliseconds.front(), Median(then), *std::min_element(then.begin(), then.end()),
+                *std::max_element(then.begin(), then.end()));
+    std::printf("  Lumora, open and calculate every formula: %.0f ms (reading the file alone: %.0f ms)\n", load, read);
+
+    // LibreOffice calculates formulas without values on load; the same file with values
+    // (ours, saved after the calculation) is the cost of everything else.
+    const QString calculate = folder.filePath(QStringLiteral("calculate.xlsx"));
+    const QString calculated = folder.filePath(QStringLiteral("calculated.xlsx"));
+    {
+        QFile file(calculate);
+        file.open(QIODevice::WriteOnly);
+        file.write(xlsx);
+    }
+    workbook.saveToFile(calculated);
+    for (const QString& file : {calculate, calculated}) {
+        std::vector<double> runs;
+        for (int run = 0; run < 4; ++run) {
+            QProcess process;
+            timer.restart();
+            process.start(QStringLiteral("libreoffice"),
+                          {QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                           QStringLiteral("--outdir"), folder.filePath(QStringLiteral("out")), file});
+            if (!process.waitForFinished(300000) || process.exitCode() != 0) {
+                std::fprintf(stderr, "LibreOffice failed: %s\n", qPrintable(process.errorString()));
+                return 1;
+            }
+            if (run > 0)   // after a warm-up
+                runs.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("  LibreOffice headless, to CSV, %-28s median %.0f ms\n",
+                    file == calculate ? "calculating every formula:" : "with the values saved:", Median(runs));
+    }
     return 0;
 }
 
@@ -238,6 +334,8 @@ int main(int argc, char** argv)
         return Recalculate(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
 
     QCoreApplication app(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "--formulas") == 0)
+        return Formulas(argc > 2 ? std::max(1, atoi(argv[2])) : 100);
     if (argc >= 2 && qstrcmp(argv[1], "--save") == 0)
         return OpenAndSave(argc > 2 ? std::max(1, atoi(argv[2])) : 9, QString::fromLocal8Bit(argc > 3 ? argv[3] : ""));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

@@ -547,7 +547,7 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
         cell.text = internString(value.text);
     cell.formula = 0;
     if (!formula.isEmpty()) {
-        m_content.formulas.push_back(Formula{formula, row, column});
+        m_content.formulas.push_back(Formula{formula, row, column, {}});
         cell.formula = std::uint32_t(m_content.formulas.size());
     }
     if (cell.type == CellType::Empty && cell.formula == 0 && cell.format == 0)

@@ -36,9 +36,12 @@ Array Searched(const Arguments& arguments, int i)
 {
     if (const auto* reference = std::get_if<Reference>(&arguments.value(i)); reference && reference->areas.size() == 1) {
         Area area = reference->areas.front();
-        const CellRange used = arguments.workbook().sheet(area.firstSheet).usedRange();
-        area.cells.lastRow = std::max(area.cells.firstRow, std::min(area.cells.lastRow, used.lastRow));
-        area.cells.lastColumn = std::max(area.cells.firstColumn, std::min(area.cells.lastColumn, used.lastColumn));
+        const Sheet& sheet = arguments.workbook().sheet(area.firstSheet);
+        const int lastRow = sheet.rows().empty() ? 0 : sheet.rows().back().index;
+        area.cells.lastRow = std::max(area.cells.firstRow, std::min(area.cells.lastRow, lastRow));
+        // Whole rows are rare in lookups: the used range's columns cost a walk of the sheet.
+        if (area.columns() > 1024)
+            area.cells.lastColumn = std::max(area.cells.firstColumn, std::min(area.cells.lastColumn, sheet.usedRange().lastColumn));
         return Arguments(arguments.context(), {Reference{{area}}}).array(0);
     }
     return arguments.array(i);
