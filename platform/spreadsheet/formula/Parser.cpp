@@ -134,6 +134,7 @@ private:
 
     Node signed_()
     {
+        const Nesting nesting(*this);
         if (accept(u"-"))
             return unary(Operator::Negate, signed_());
         if (accept(u"+"))
@@ -161,8 +162,23 @@ private:
         }
     }
 
+    // Parentheses, calls and signs nest at most this deep (spreadsheet programs allow 64
+    // levels of calls), so that neither reading nor evaluating runs out of stack.
+    static constexpr int MaxDepth = 256;
+
+    struct Nesting {
+        explicit Nesting(Parser& parser) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > MaxDepth)
+                m_parser.fail(QStringLiteral("a formula nested too deeply"));
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Parser& m_parser;
+    };
+
     Node primary()
     {
+        const Nesting nesting(*this);
         skipSpaces();
         if (m_at >= m_text.size())
             fail(QStringLiteral("the formula ends early"));
@@ -404,6 +420,7 @@ private:
     const QString& m_text;
     ParsedFormula& m_parsed;
     qsizetype m_at = 0;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -583,6 +583,9 @@ void TestCalculation::marksResultsItCannotRecalculate_data()
         << Lacking << Edits{{"A1", "2"}, {"B1", "7"}} << Shown{{"C1", "14"}} << QStringList{};
     QTest::newRow("new formula the engine cannot evaluate")
         << Lacking << Edits{{"E1", "=FROBNICATE(A1,0)"}} << Shown{{"E1", ""}} << QStringList{"E1"};
+    QTest::newRow("formula nested too deeply")
+        << Lacking << Edits{{"E1", u'=' + QString(300, u'(') + u'1' + QString(300, u')')}} << Shown{{"E1", ""}}
+        << QStringList{"E1"};
     QTest::newRow("new formula the engine cannot read")
         << Lacking << Edits{{"E1", "=[1]Sheet1!A1+A1"}} << Shown{{"E1", ""}} << QStringList{"E1"};
 }
