@@ -18,6 +18,25 @@ constexpr int kButtonImageSize = 24;
 // memory a picture may take once decoded.
 constexpr qint64 kMaxPictureFileBytes = 32 << 20;
 
+// Unless told otherwise, a reader asks every image-format plugin (each a library loaded
+// on first use) whether it reads the format, even one that Qt reads itself (PNG, BMP).
+void AskOnlyTheFormatsOwnHandler(QImageReader& reader)
+{
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+}
+
+// Whether pictures of `format` can be read, asked of that format's handler alone: the list
+// of all readable formats would load every image-format plugin.
+bool IsReadableFormat(const QByteArray& format)
+{
+    QBuffer nothing;
+    QImageReader reader(&nothing, format);
+    AskOnlyTheFormatsOwnHandler(reader);
+    reader.canRead();
+    return reader.error() != QImageReader::UnsupportedFormatError;
+}
+
 // Decodes `path` as `format`; content that does not decode raises `invalidContent`, or
 // the decoder's own message when that is empty.
 QImage Decode(const QString& path, const QByteArray& format, const QString& invalidContent = {})
@@ -25,7 +44,7 @@ QImage Decode(const QString& path, const QByteArray& format, const QString& inva
     QByteArray bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     QBuffer file(&bytes);
     QImageReader reader(&file, format);
-    reader.setDecideFormatFromContent(false);
+    AskOnlyTheFormatsOwnHandler(reader);
     QImage image = reader.read();
     if (image.isNull())
         throw LumoraError(invalidContent.isEmpty() ? reader.errorString() : invalidContent);
@@ -77,7 +96,7 @@ QColor ToQColor(std::uint32_t colorValue)
 QImage LoadPicture(const QString& path)
 {
     const QString extension = LowerExtension(path).mid(1);
-    if (extension.isEmpty() || !QImageReader::supportedImageFormats().contains(extension.toLatin1()))
+    if (extension.isEmpty() || !IsReadableFormat(extension.toLatin1()))
         throw LumoraError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     return Decode(path, extension.toLatin1());
 }

@@ -25,8 +25,9 @@ std::uint32_t ColorFromHex(const QString& text);
 // A colour value as a Qt colour.
 QColor ToQColor(std::uint32_t colorValue);
 
-// Loads a picture, the decoder chosen by the file's extension. Raises "Unknown picture
-// file extension (.<ext>)", "Cannot open file "<path>". <reason>" or the decoder's error.
+// Loads a picture with the decoder of the format its extension names, whatever the
+// content. Raises "Unknown picture file extension (.<ext>)", "Cannot open file "<path>".
+// <reason>" or the decoder's error.
 QImage LoadPicture(const QString& path);
 
 // Loads a Windows bitmap whatever the extension; raises "Bitmap image is not valid" for

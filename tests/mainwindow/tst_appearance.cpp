@@ -34,6 +34,12 @@ QColor PixelAt(QWidget* widget, QPoint point)
     return widget->grab().toImage().pixelColor(point);
 }
 
+// Whether an image-format plugin (gif, ico, jpeg...) has been loaded into this process.
+bool AnyImagePluginLoaded()
+{
+    return ReadAll(QStringLiteral("/proc/self/maps")).contains("imageformats");
+}
+
 } // namespace
 
 class AppearanceTest : public QObject, protected WindowTestCase {
@@ -145,6 +151,27 @@ private slots:
         QCOMPARE(SettingAt(rows, 1), QStringLiteral("2"));
         QCOMPARE(ErrorOf([&] { SettingAt(rows, 35); }), QStringLiteral("List index out of bounds (35)"));
         QCOMPARE(SettingAt({}, 35), QString());
+    }
+
+    // PNG and BMP are Qt's own formats: reading them, or refusing an unknown extension, loads
+    // no image-format plugin. The pictures are written as bytes: saving a QImage loads them all.
+    void builtInPictureFormatsLoadNoPlugin()
+    {
+        QVERIFY2(!AnyImagePluginLoaded(), "an earlier test function loaded the image plugins");
+        const QString folder = m_dir->path() + '/';
+        WritePackage(m_dir->path(), {"green.png"},
+                     QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000001800000018080200000"
+                                         "06f15aaaf0000001e4944415478da6360f8cf401d346ad0a841a3068d"
+                                         "1a346ad0a841036f1000c6dd3ddf45d24bb20000000049454e44ae426082"));
+        WritePackage(m_dir->path(), {"green.bmp"},
+                     QByteArray::fromHex("424d3a0000000000000036000000280000000100000001000000010018"
+                                         "000000000004000000130b0000130b0000000000000000000000ff0000"));
+
+        QCOMPARE(LoadPicture(folder + "green.png").pixelColor(23, 23), QColor(Qt::green));
+        QCOMPARE(LoadBitmap(folder + "green.bmp").pixelColor(0, 0), QColor(Qt::green));
+        QCOMPARE(LoadButtonImages(folder + "green.png").size(), 1);
+        QCOMPARE(ErrorOf([&] { LoadPicture(folder + "green.doc"); }), QStringLiteral("Unknown picture file extension (.doc)"));
+        QVERIFY(!AnyImagePluginLoaded());
     }
 
     void picturesFailWithClearErrors()
