@@ -4,9 +4,6 @@
 #include "platform/DockLayout.h"
 #include "platform/ElidingLabel.h"
 #include "platform/HtmlLabel.h"
-#include "platform/PdfViewer.h"
-#include "platform/spreadsheet/FormulaBar.h"
-#include "platform/spreadsheet/SpreadSheet.h"
 #include "resources/MainFrmDesign.h"
 
 #include <QFrame>
@@ -19,6 +16,8 @@
 #include <QTableWidget>
 #include <QHBoxLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -121,18 +120,10 @@ QWidget* CreateControl(const ControlDesign& design)
         return bevel;
     }
     case ControlKind::ValueList: return CreateValueList();
-    case ControlKind::PdfViewer: return new PdfViewer;
-    case ControlKind::FormulaBar: {
-        // The page's strip shows the content only, without the name box.
-        auto* bar = new spreadsheet::FormulaBar;
-        bar->setNameBoxVisible(false);
-        return bar;
-    }
-    case ControlKind::SpreadSheet: {
-        auto* sheet = new spreadsheet::SpreadSheet;
-        sheet->setSheetTabsVisible(false);
-        return sheet;
-    }
+    // Made when first used (PlaceOnDemandControl); an empty place until then.
+    case ControlKind::PdfViewer:
+    case ControlKind::FormulaBar:
+    case ControlKind::SpreadSheet:
     case ControlKind::Panel:
     case ControlKind::Page: break;
     }
@@ -200,6 +191,19 @@ void BuildMainFrmControls(QWidget* window)
             DockLayoutOf(parent)->addDocked(widget, design.dock, design.extent, design.margins);
         }
     }
+}
+
+void PlaceOnDemandControl(QWidget* window, QWidget* control, const char* name)
+{
+    const auto& controls = MainFrmControls();
+    const auto design = std::find_if(controls.begin(), controls.end(),
+                                     [name](const ControlDesign& entry) { return qstrcmp(entry.name, name) == 0; });
+    auto* place = window->findChild<QWidget*>(QLatin1String(name));
+    Q_ASSERT(design != controls.end() && place);
+    DockLayoutOf(place->parentWidget())->replace(place, control);
+    delete place;
+    control->setObjectName(QLatin1String(name));
+    ApplyFlags(control, design->flags);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/DbgUnit.h"
 #include "app/FirstActivation.h"
 #include "dialogs/MajorUpdateNoticeFrmU.h"
+#include "dialogs/SpreadsheetModule.h"
 #include "app/MainFrmBuilder.h"
 #include "app/PictureCache.h"
 #include "package/Catalogue.h"

@@ -19,10 +19,12 @@
 #include <utility>
 
 class QAbstractButton;
+class PdfViewer;
 class QLabel;
 class TMajorUpdateNoticeFrm;
 class UpdateWizard;
 class WebUpdate;
+class WorkbookPage;
 struct NoticeTexts;
 
 // Unit-level state shared by the main window's subsystems. It belongs to the process,
@@ -142,6 +144,9 @@ private:
     int ActivePageIndex() const;
     void ShowPage(int index);
     void WireDocumentPages();
+    // The pages' viewers, made with their modules the first time a document is shown.
+    PdfViewer& PdfPage();
+    WorkbookPage& SpreadsheetPage();
     void HandOverVideo(const QString& path);
     void HandOverPdf(const QString& path);
     void HandOverSpreadsheet(const QString& path);
@@ -261,6 +266,9 @@ private:
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
     QHash<QObject*, EventHandlers> m_eventHandlers;
+    // The document pages' viewers; null until first used.
+    PdfViewer* m_pdfViewer = nullptr;
+    std::unique_ptr<WorkbookPage> m_workbookPage;
     // The spreadsheet page's file as the page last loaded or saved it: when it was
     // modified, and its size.
     std::pair<QDateTime, qint64> m_spreadsheetFileStamp;

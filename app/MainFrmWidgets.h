@@ -1,7 +1,6 @@
 #pragma once
 
 class HtmlLabel;
-class PdfViewer;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -9,14 +8,11 @@ class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 class QWidget;
-namespace spreadsheet {
-class FormulaBar;
-class SpreadSheet;
-}
 
 // The main window's controls that its code uses, by their design names, as the builder
 // made them. The controls the design numbers (the bot rows, the content slots) are found
-// by name instead, as their number is only known at run time.
+// by name instead, as their number is only known at run time; the document pages' viewers
+// are made when first used.
 #define LUMORA_MAINFRM_WIDGETS(X)                  \
     X(QPushButton, BitBtn_BotHelp)                  \
     X(HtmlLabel, HTMLabel_Usage)                    \
@@ -72,10 +68,7 @@ class SpreadSheet;
     X(QToolButton, ToolButton_OpenAsPDF)            \
     X(QToolButton, ToolButton_OpenAsVideo)          \
     X(QToolButton, ToolButton_SaveExcel)            \
-    X(QTableWidget, ValueListEditor_Settings)       \
-    X(PdfViewer, dxPDFViewer_PDF)                   \
-    X(spreadsheet::FormulaBar, dxSpreadSheetFormulaBar_Excel) \
-    X(spreadsheet::SpreadSheet, dxSpreadSheet_Excel)
+    X(QTableWidget, ValueListEditor_Settings)
 
 struct MainFrmWidgets {
 #define LUMORA_DECLARE_CONTROL(type, name) type* name = nullptr;

@@ -3,6 +3,7 @@
 #include "package/LumoraLangZ.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
+#include "platform/NetworkModule.h"
 #include "platform/LumoraError.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/QuitSignals.h"
@@ -47,9 +48,9 @@ int main(int argc, char* argv[])
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;
     RegistryStore registry;
-    CurlHttpClient http;
+    OnDemandHttpClient http;
     SystemClock clock;
-    SystemIdentity identity;
+    OnDemandIdentity identity;
     int exitCode = 0;
     {
         // Installed before the window is made. A signal that comes while it is being made

@@ -2,11 +2,10 @@
 // page, and the pages' buttons.
 #include "app/MainFrmU.h"
 
+#include "app/MainFrmBuilder.h"
+#include "dialogs/SpreadsheetModule.h"
 #include "platform/FolderListing.h"
-#include "dialogs/ExcelFrmU.h"
 #include "platform/PdfViewer.h"
-#include "platform/spreadsheet/FormulaBar.h"
-#include "platform/spreadsheet/SpreadSheet.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,16 +30,32 @@ void TMainFrm::WireDocumentPages()
     WireButton(m_ui.ToolButton_BackExcel, &TMainFrm::ToolButton_BackExcelClick);
     WireButton(m_ui.ToolButton_SaveExcel, &TMainFrm::ToolButton_SaveExcelClick);
     WireEvents(m_ui.Label_ExcelForm, {.doubleClick = &TMainFrm::Label_ExcelFormDblClick});
-    auto* sheet = m_ui.dxSpreadSheet_Excel;
-    m_ui.dxSpreadSheetFormulaBar_Excel->setGrid(sheet->grid());
-    connect(sheet, &spreadsheet::SpreadSheet::cellEdited, this,
-            [this, sheet] { Guarded([this, sheet] { dxSpreadSheet_ExcelEdited(sheet); }); });
-    // Queued: the box comes after the edit has returned, not inside it.
-    connect(sheet, &spreadsheet::SpreadSheet::circularReference, this, [this](const QString& cell) {
-        Guarded([this, &cell] { ShowCircularReference(m_seams.messageBoxes, this, cell); });
-    }, Qt::QueuedConnection);
     WireButton(m_ui.ToolButton_BackVideo, &TMainFrm::ToolButton_BackVideoClick);
     WireButton(m_ui.ToolButton_OpenAsVideo, &TMainFrm::ToolButton_OpenAsVideoClick);
+}
+
+PdfViewer& TMainFrm::PdfPage()
+{
+    if (!m_pdfViewer) {
+        m_pdfViewer = Pdf().makePdfViewer();
+        PlaceOnDemandControl(this, m_pdfViewer, "dxPDFViewer_PDF");
+    }
+    return *m_pdfViewer;
+}
+
+WorkbookPage& TMainFrm::SpreadsheetPage()
+{
+    if (!m_workbookPage) {
+        std::unique_ptr<WorkbookPage> page = Spreadsheet().makeWorkbookPage(
+            [this] { Guarded([this] { dxSpreadSheet_ExcelEdited(m_workbookPage->sheet()); }); },
+            [this](const QString& cell) {
+                Guarded([this, &cell] { Spreadsheet().showCircularReference(m_seams.messageBoxes, this, cell); });
+            });
+        PlaceOnDemandControl(this, page->formulaBar(), "dxSpreadSheetFormulaBar_Excel");
+        PlaceOnDemandControl(this, page->sheet(), "dxSpreadSheet_Excel");
+        m_workbookPage = std::move(page);
+    }
+    return *m_workbookPage;
 }
 
 // A guide that cannot be loaded leaves the page in front as it was.
@@ -48,9 +63,9 @@ void TMainFrm::HandOverPdf(const QString& path)
 {
     ReturnPageIndex = ActivePageIndex();
     CurrentPdfFile = path;
-    auto* viewer = m_ui.dxPDFViewer_PDF;
-    viewer->loadFromFile(path);
-    viewer->setHandTool(true);
+    PdfViewer& viewer = PdfPage();
+    viewer.loadFromFile(path);
+    viewer.setHandTool(true);
     m_ui.Label_PDFName->setText(BaseName(path));
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_PDF);
 }
@@ -81,11 +96,9 @@ std::pair<QDateTime, qint64> FileStamp(const QString& path)
 void TMainFrm::HandOverSpreadsheet(const QString& path)
 {
     ReturnPageIndex = ActivePageIndex();
-    auto* sheet = m_ui.dxSpreadSheet_Excel;
-    sheet->loadFromFile(path);
+    SpreadsheetPage().loadFromFile(path);
     CurrentExcelFile = path;
     m_spreadsheetFileStamp = FileStamp(path);
-    sheet->setSheetTabsVisible(false);
     m_ui.Label_ExcelName->setText(BaseName(path));
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
 }
@@ -141,7 +154,7 @@ bool TMainFrm::SaveSpreadsheetPage()
                                      MessageIcon::Warning, {MessageButton::Yes, MessageButton::No})
                != MessageButton::Yes)
         return false;
-    m_ui.dxSpreadSheet_Excel->saveToFile(CurrentExcelFile);
+    SpreadsheetPage().saveToFile(CurrentExcelFile);
     m_spreadsheetFileStamp = FileStamp(CurrentExcelFile);
     return true;
 }
@@ -159,7 +172,7 @@ void TMainFrm::Label_ExcelFormDblClick(QWidget*)
     PageControl_MainChange(this);
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Welcome);
     QCoreApplication::processEvents();
-    TExcelFrm::Open(file, m_seams.messageBoxes);
+    Spreadsheet().openSpreadsheetWindow(file, m_seams.messageBoxes);
 }
 
 // A video opens in the user's player; the page in front stays.

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 DockLayout::DockLayout(QWidget* parent, QSize designSize) : QLayout(parent), m_designSize(designSize)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -35,6 +37,18 @@ DockLayout::Entry* DockLayout::find(QWidget* widget)
             return &entry;
     }
     return nullptr;
+}
+
+void DockLayout::replace(QWidget* from, QWidget* to)
+{
+    Entry* entry = find(from);
+    Q_ASSERT(entry);
+    if (!entry)
+        return;
+    addChildWidget(to);
+    to->stackUnder(from);
+    delete std::exchange(entry->item, new QWidgetItem(to));
+    invalidate();
 }
 
 void DockLayout::setExtent(QWidget* widget, int extent)

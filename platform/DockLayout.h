@@ -26,6 +26,9 @@ public:
     // Changes a docked widget's extent (a picture's height, a label's content height).
     void setExtent(QWidget* widget, int extent);
     int extent(QWidget* widget) const;
+    // Puts `to` in the place of `from`: its dock, extent, margins or design rectangle, and
+    // its place among its siblings. `from` stays the caller's.
+    void replace(QWidget* from, QWidget* to);
     // Changes the size of a freely placed widget; the edges `keep` stay where they are.
     void resizePlaced(QWidget* widget, QSize size, Qt::Edges keep = Qt::LeftEdge | Qt::TopEdge);
 

@@ -1,42 +1,30 @@
 #pragma once
 
+#include "platform/ProgramModule.h"
+
 #include <QWidget>
 
-class QListWidget;
-class QPdfBookmarkModel;
-class QPdfDocument;
-class QPdfView;
-class QTimer;
-class QTreeView;
-
-// A PDF viewer: the pages scroll continuously, fitted to the width; a navigation pane
-// beside them shows page thumbnails and the document's bookmarks. With the hand tool on,
-// dragging moves the page instead of selecting text.
-class PdfViewer final : public QWidget {
+// A PDF viewer: the pages of a guide and a navigation pane beside them. With the hand
+// tool on, dragging moves the page instead of selecting text. It lives in the PDF module
+// ("liblumora-pdf.so", with Qt Pdf), loaded the first time a guide is shown.
+class PdfViewer : public QWidget {
 public:
-    explicit PdfViewer(QWidget* parent = nullptr);
+    using QWidget::QWidget;
 
     // Loads a document, replacing the one shown. Raises an error naming the file and the
     // reason when it cannot be loaded; the viewer then keeps what it showed.
-    void loadFromFile(const QString& path);
-    void setHandTool(bool on);
-    bool handTool() const { return m_handTool; }
-
-    QPdfDocument* document() const { return m_document; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void renderNextThumbnail();
-
-    QPdfDocument* m_document;
-    QPdfView* m_view;
-    QPdfBookmarkModel* m_bookmarkModel;
-    QListWidget* m_thumbnails;
-    QTreeView* m_bookmarks;
-    QTimer* m_thumbnailTimer;
-    int m_nextThumbnail = 0;
-    bool m_handTool = false;
-    QPoint m_dragFrom;
+    virtual void loadFromFile(const QString& path) = 0;
+    virtual void setHandTool(bool on) = 0;
+    virtual bool handTool() const = 0;
 };
+
+struct PdfModule {
+    // A new viewer, without a parent.
+    PdfViewer* (*makePdfViewer)();
+};
+
+// The module's entries, loaded at the first call; raises a LumoraError when it cannot be.
+inline const PdfModule& Pdf()
+{
+    return LoadProgramModule<PdfModule>("pdf", "lumora_pdf_module");
+}

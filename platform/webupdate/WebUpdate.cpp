@@ -8,12 +8,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLocale>
 
 #include <exception>
 #include <limits>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +32,20 @@ const QString kLastTime = QStringLiteral("LastTime");
 QString Size(qint64 bytes)
 {
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Whether `host`, as a URL gives it (IPv6 without brackets), is a loopback address:
+// 127.0.0.0/8, ::1, or 127.0.0.0/8 mapped into IPv6.
+bool IsLoopbackAddress(const QString& host)
+{
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 } // namespace
@@ -55,9 +69,8 @@ bool WebUpdate::AddressAllowed(const QUrl& address)
         return false;
     if (address.scheme() == u"https")
         return true;
-    const QHostAddress host(address.host());
     return address.scheme() == u"http"
-        && (address.host().compare(u"localhost", Qt::CaseInsensitive) == 0 || host.isLoopback());
+        && (address.host().compare(u"localhost", Qt::CaseInsensitive) == 0 || IsLoopbackAddress(address.host()));
 }
 
 void WebUpdate::log(const QString& text, const QUrl& address) const

@@ -3,6 +3,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/FolderListing.h"
 #include "platform/LumoraError.h"
+#include "platform/ProgramModule.h"
 #include "platform/QuitSignals.h"
 #include "platform/RegularFile.h"
 #include "platform/Shell.h"
@@ -42,6 +43,20 @@ private slots:
         QCOMPARE(boxes.shown[1].text, QStringLiteral("plain"));
         QVERIFY(RunGuarded(boxes, nullptr, [] {}));
         QCOMPARE(boxes.shown.size(), 2);
+    }
+
+    // A module linked into the program is found in it; one that is neither linked nor
+    // installed is an error that names it, never a crash at a later click.
+    void programModulesAreFoundOrNamedAsMissing()
+    {
+        QVERIFY(ProgramModuleEntry("pdf", "lumora_pdf_module"));
+        try {
+            ProgramModuleEntry("absent", "lumora_absent_module");
+            QFAIL("a missing module was found");
+        } catch (const LumoraError& error) {
+            QCOMPARE(error.message(), QStringLiteral("The program's absent part cannot be loaded: "
+                                                     "liblumora-absent.so is not installed"));
+        }
     }
 
     void plansProgramLaunches()

@@ -1,17 +1,72 @@
-// The platform's widgets that show text from outside: the HTML label and the message boxes.
+// The platform's widgets that show text from outside: the HTML label, the message boxes
+// and the PDF viewer.
 #include "platform/HtmlLabel.h"
+#include "platform/QtPdfViewer.h"
 #include "platform/QtMessageBoxes.h"
 #include "support/OutsideResources.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A PDF of pages that show their numbers in large digits.
+void WriteNumberedPages(const QString& path, int pages, QPageLayout::Orientation orientation)
+{
+    QPdfWriter writer(path);
+    writer.setPageOrientation(orientation);
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPixelSize(writer.height() / 4);
+    painter.setFont(font);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter, QString::number(page));
+    }
+}
+
+// The rows of the thumbnail pane that it shows, at least in part.
+QList<int> ShownRows(const QListView& pane)
+{
+    QList<int> rows;
+    for (int row = 0; row < pane.model()->rowCount(); ++row) {
+        if (pane.visualRect(pane.model()->index(row, 0)).intersects(pane.viewport()->rect()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+bool AllShownMade(const QListView& pane, const QSet<int>& made)
+{
+    const QList<int> shown = ShownRows(pane);
+    return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](int row) { return made.contains(row); });
+}
+
+QImage Thumbnail(const QListView& pane, int row)
+{
+    return pane.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+}
+
+} // namespace
 
 class PlatformWidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_pdfs.isValid());
+        WriteNumberedPages(m_pdfs.filePath("portrait.pdf"), 300, QPageLayout::Portrait);
+        WriteNumberedPages(m_pdfs.filePath("landscape.pdf"), 3, QPageLayout::Landscape);
+    }
+
     void init()
     {
         m_dir.emplace();
@@ -139,8 +194,79 @@ private slots:
         QVERIFY(text.startsWith(shown.left(2000)));
     }
 
+    // Of a long guide, thumbnails are made for the pages the pane shows, then for those
+    // scrolled into view, not for all; each is its own page.
+    void pdfThumbnailsAreMadeForShownPagesOnly()
+    {
+        QtPdfViewer viewer;
+        viewer.resize(1020, 700);
+        QListView& pane = *viewer.findChild<QListView*>();
+        QSet<int> made;
+        connect(pane.model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& row) { made.insert(row.row()); });
+        viewer.loadFromFile(m_pdfs.filePath("portrait.pdf"));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTRY_VERIFY(AllShownMade(pane, made));
+        const qsizetype firstShown = ShownRows(pane).size();
+        QVERIFY(firstShown < 20);
+
+        pane.scrollTo(pane.model()->index(299, 0));
+        QTRY_VERIFY(AllShownMade(pane, made));
+        QVERIFY(made.contains(299));
+        // Renders go in the order asked: had all pages been asked for, the last ones
+        // would have come after all others.
+        QVERIFY2(made.size() <= 2 * firstShown + 2, qPrintable(QString::number(made.size())));
+        for (const int row : std::as_const(made)) {
+            const QImage thumbnail = Thumbnail(pane, row);
+            QCOMPARE(thumbnail.width(), 96);
+            QCOMPARE(thumbnail.convertToFormat(QImage::Format_ARGB32),
+                     viewer.document()->render(row, thumbnail.size()).convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+
+    // A guide opened while the thumbnails of the one before are being made: none of those
+    // is shown, and that document is freed.
+    void pdfThumbnailsOfAReplacedDocumentAreDropped()
+    {
+        QtPdfViewer viewer;
+        viewer.resize(1020, 700);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const QListView& pane = *viewer.findChild<QListView*>();
+        bool second = false;
+        QSet<int> made;
+        QPointer<QPdfDocument> first;
+        QStringList wrong;
+        connect(pane.model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& row) {
+            const QImage thumbnail = Thumbnail(pane, row.row());
+            if (second && thumbnail.width() < thumbnail.height())
+                wrong << QStringLiteral("a portrait thumbnail of page %1").arg(row.row() + 1);
+            if (second) {
+                made.insert(row.row());
+            } else if (!first) {
+                // The first thumbnail is made: the other shown ones are being made.
+                first = viewer.document();
+                QTimer::singleShot(0, &viewer, [&] {
+                    second = true;
+                    viewer.loadFromFile(m_pdfs.filePath("landscape.pdf"));
+                });
+            }
+        });
+        for (int round = 0; round < 10; ++round) {
+            second = false;
+            made.clear();
+            first.clear();
+            viewer.loadFromFile(m_pdfs.filePath("portrait.pdf"));
+            QTRY_VERIFY(second && AllShownMade(pane, made));
+            QVERIFY(first.isNull());
+            QCOMPARE(pane.model()->rowCount(), 3);
+        }
+        QCOMPARE(wrong, QStringList());
+    }
+
 private:
     std::optional<QTemporaryDir> m_dir;
+    QTemporaryDir m_pdfs;
 };
 
 QTEST_MAIN(PlatformWidgetsTest)

@@ -80,6 +80,8 @@ private slots:
     void readsControlFiles();
     void safePaths_data();
     void safePaths();
+    void addressesAllowed_data();
+    void addressesAllowed();
     void signatures();
 
     void refusesLinksLeadingOutside();
@@ -199,6 +201,33 @@ void TestWebUpdate::safePaths()
     QFETCH(QString, path);
     QFETCH(bool, safe);
     QCOMPARE(SafeRelativePath(path), safe);
+}
+
+// Files come over https, or over plain http from the machine itself only.
+void TestWebUpdate::addressesAllowed_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://www.example.com/update-rules.md" << true;
+    QTest::newRow("http elsewhere") << "http://www.example.com/x" << false;
+    QTest::newRow("localhost") << "http://LocalHost:8765/x" << true;
+    QTest::newRow("loopback") << "http://127.0.0.1:8765/x" << true;
+    QTest::newRow("loopback network") << "http://127.1.2.3/x" << true;
+    QTest::newRow("next to loopback") << "http://128.0.0.1/x" << false;
+    QTest::newRow("name starting like loopback") << "http://127.0.0.1.example.com/x" << false;
+    QTest::newRow("IPv6 loopback") << "http://[::1]:8765/x" << true;
+    QTest::newRow("IPv4 loopback in IPv6") << "http://[::ffff:127.0.0.1]/x" << true;
+    QTest::newRow("other IPv6") << "http://[::2]/x" << false;
+    QTest::newRow("other scheme") << "ftp://127.0.0.1/x" << false;
+    QTest::newRow("no host") << "http:///x" << false;
+    QTest::newRow("not an address") << "http://exa mple.com/x" << false;
+}
+
+void TestWebUpdate::addressesAllowed()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, allowed);
+    QCOMPARE(WebUpdate::AddressAllowed(QUrl(address)), allowed);
 }
 
 void TestWebUpdate::signatures()
