@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-pdf-dev libfontconfig-dev libelf-dev libzip-dev libdeflate-dev libpugixml-dev libexpat1-dev libboost-dev libcurl4-openssl-dev libsodium-dev zlib1g-dev
   fonts-dejavu-core fonts-farsiweb
   xvfb xauth xdotool imagemagick
-  libreoffice-calc-nogui oxygen-icon-theme
+  libreoffice-calc-nogui poppler-utils oxygen-icon-theme
   python3
 )
 
