@@ -1,6 +1,7 @@
 // The launcher's catalogue work on a package of 10 000 bots, timed next to a plain walk
 // of the same folders. The package is generated once in a temporary folder.
 
+#include "BenchResult.h"
 #include "package/Catalogue.h"
 
 #include <benchmark/benchmark.h>
@@ -199,5 +200,8 @@ int main(int argc, char* argv[])
             std::printf("Catalogue scan / %-28s = %.2f (goal: at most %.1f)\n", walk,
                         scan->second / reporter.medians[walk], kGoalRatio);
     }
+    if (reporter.medians.contains("plain walk, readdir"))
+        PrintResult("catalogue scan of 10 000 bots", scan->second, "ms", "readdir walk",
+                    reporter.medians["plain walk, readdir"], "at most 2");
     return 0;
 }

@@ -9,6 +9,7 @@
 //   bench-pdf [runs]   (5 runs unless given; under xvfb-run)
 //   bench-pdf --open <guide.pdf>   (one open; prints its times)
 
+#include "BenchResult.h"
 #include "platform/PdfViewer.h"
 #include "resources/MainFrmDesign.h"
 
@@ -274,6 +275,10 @@ int main(int argc, char* argv[])
                 "%.1f ms (goal: under 50); median of the runs' largest: %.1f ms\n",
                 ProbeMilliseconds, *std::max_element(delays.begin(), delays.end()), Median(delays));
     std::printf("Lumora / pdftoppm, medians: %.2f (goal: at most 1)\n", ratio);
+    PrintResult("first guide of 300 pages to its first page", Median(ours), "ms", "pdftoppm -r 96", Median(theirs),
+                "at most 1.0");
+    PrintResult("largest input delay while thumbnails are made", *std::max_element(delays.begin(), delays.end()),
+                "ms", "", 0, "under 50 ms");
     return 0;
 }
 

@@ -23,6 +23,7 @@
 //
 //   bench-spreadsheet --save [runs [workbook.xlsx]]   (9 runs unless given)
 
+#include "BenchResult.h"
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 
@@ -188,9 +189,10 @@ int Recalculate(int edits)
                     milliseconds[i].front(), Median(then), *std::min_element(then.begin(), then.end()),
                     *std::max_element(then.begin(), then.end()));
     }
-    std::printf("whole / exact, medians after the first edit: %.2f\n",
-                Median({milliseconds[0].begin() + 1, milliseconds[0].end()})
-                    / Median({milliseconds[1].begin() + 1, milliseconds[1].end()}));
+    const double whole = Median({milliseconds[0].begin() + 1, milliseconds[0].end()});
+    const double exact = Median({milliseconds[1].begin() + 1, milliseconds[1].end()});
+    std::printf("whole / exact, medians after the first edit: %.2f\n", whole / exact);
+    PrintResult("one edit under totals of whole columns", whole, "ms", "the same over exact ranges", exact, "near 1");
     return 0;
 }
 
@@ -251,6 +253,7 @@ int Formulas(int edits)
                 milliseconds.front(), Median(then), *std::min_element(then.begin(), then.end()),
                 *std::max_element(then.begin(), then.end()));
     std::printf("  Lumora, open and calculate every formula: %.0f ms (reading the file alone: %.0f ms)\n", load, read);
+    PrintResult("one edited input recalculated, 30 000 formulas", Median(then), "ms", "", 0, "under 50 ms");
 
     // LibreOffice calculates formulas without values on load; the same file with values
     // (ours, saved after the calculation) is the cost of everything else.
@@ -321,6 +324,7 @@ int OpenAndSave(int runs, QString file)
     report("open:", opens);
     report("save after one edit:", saves);
     std::printf("save / open, medians: %.2f (goal: at most 1)\n", Median(saves) / Median(opens));
+    PrintResult("save after one edit", Median(saves), "ms", "open of the same workbook", Median(opens), "at most 1");
     return 0;
 }
 
@@ -393,6 +397,9 @@ int main(int argc, char** argv)
                     &program == &programs.front() ? "" : qPrintable(QStringLiteral("Lumora / it %1").arg(ours / median, 0, 'f', 2)));
     }
     std::printf("  in the control's process, load to painted grid: %.0f ms\n", Median(inProcess));
+    for (const Program& peer : {programs[1], programs[2]})
+        PrintResult("100 000-cell workbook to its painted grid", ours, "ms", peer.name, Median(peer.milliseconds),
+                    "below 1");
     std::printf("%ld cells; peak memory the load added: %ld kB, %.0f bytes per cell (goal: under 200); "
                 "resident after: %ld kB\n", cells, peakKilobytes, peakKilobytes * 1024.0 / cells, residentKilobytes);
     return 0;

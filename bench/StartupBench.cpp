@@ -1,9 +1,12 @@
 // Times two programs from just before each is spawned until its top-level window is
 // mapped: a bare Qt window and the launcher on the demo package, taking turns, each
-// after one untimed warm-up run. Reports the medians and their ratio.
+// after one untimed warm-up run; at that moment it also reads each one's peak memory
+// (VmHWM). Reports the medians and their ratios.
 //
 // Run it on an X display of its own without a window manager (xvfb-run): there the
 // top-level windows are children of the root window, whose map notifications it watches.
+
+#include "BenchResult.h"
 
 #include <xcb/xcb.h>
 
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 1.5;
+constexpr double kMemoryGoalRatio = 1.5;
 constexpr auto kTimeout = std::chrono::seconds(30);
 
 // xcb's replies and events, which their receiver frees.
@@ -119,12 +124,25 @@ struct Program {
     const char* label;
     const char* path;
     std::vector<double> milliseconds;
+    std::vector<double> peakMegabytes;
     std::string windowTitle;
 };
 
-// Start-up time of one run, in milliseconds. The program is killed once it has been
+// The peak resident memory of process `pid` so far (VmHWM), in MB; 0 when unknown.
+double PeakMegabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024;
+    }
+    return 0;
+}
+
+// One run: the program's start-up time in milliseconds is added to `program`, with its
+// peak memory when its window was mapped. The program is killed once it has been
 // measured: nothing it does afterwards matters here.
-double TimeStartUp(Display& display, Program& program)
+void TimeStartUp(Display& display, Program& program)
 {
     char* const arguments[] = {const_cast<char*>(program.path), nullptr};
     const Clock::time_point start = Clock::now();
@@ -140,7 +158,8 @@ double TimeStartUp(Display& display, Program& program)
         }
     } reaper{pid};
     const Clock::time_point shown = display.WaitForWindow(pid, program.windowTitle);
-    return std::chrono::duration<double, std::milli>(shown - start).count();
+    program.peakMegabytes.push_back(PeakMegabytes(pid));
+    program.milliseconds.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
 }
 
 double Median(std::vector<double> values)
@@ -159,15 +178,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s [runs, 20 unless given]\n", argv[0]);
         return 2;
     }
-    Program bare{"bare Qt window", LUMORA_BENCH_BARE_WINDOW, {}, {}};
-    Program lumora{"Lumora on the demo package", LUMORA_BENCH_DEMO_LAUNCHER, {}, {}};
+    Program bare{"bare Qt window", LUMORA_BENCH_BARE_WINDOW, {}, {}, {}};
+    Program lumora{"Lumora on the demo package", LUMORA_BENCH_DEMO_LAUNCHER, {}, {}, {}};
     try {
         Display display;
-        for (Program* program : {&bare, &lumora})
-            TimeStartUp(display, *program);
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run <= runs; ++run) {
             for (Program* program : {&bare, &lumora})
-                program->milliseconds.push_back(TimeStartUp(display, *program));
+                TimeStartUp(display, *program);
+        }
+        for (Program* program : {&bare, &lumora}) {  // the warm-up runs
+            program->milliseconds.erase(program->milliseconds.begin());
+            program->peakMegabytes.erase(program->peakMegabytes.begin());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -178,10 +199,17 @@ int main(int argc, char* argv[])
     for (const Program* program : {&bare, &lumora}) {
         const auto [min, max] = std::minmax_element(program->milliseconds.begin(),
                                                     program->milliseconds.end());
-        std::printf("  %-28s median %7.1f ms (min %.1f, max %.1f)  window \"%s\"\n", program->label,
-                    Median(program->milliseconds), *min, *max, program->windowTitle.c_str());
+        std::printf("  %-28s median %7.1f ms (min %.1f, max %.1f), peak memory %.1f MB  window \"%s\"\n",
+                    program->label, Median(program->milliseconds), *min, *max, Median(program->peakMegabytes),
+                    program->windowTitle.c_str());
     }
-    std::printf("\nLumora / bare window = %.2f (goal: at most %.1f)\n",
+    std::printf("\npeak memory, Lumora / bare window = %.2f (goal: at most %.1f)\n",
+                Median(lumora.peakMegabytes) / Median(bare.peakMegabytes), kMemoryGoalRatio);
+    std::printf("Lumora / bare window = %.2f (goal: at most %.1f)\n",
                 Median(lumora.milliseconds) / Median(bare.milliseconds), kGoalRatio);
+    PrintResult("start-up to the mapped window", Median(lumora.milliseconds), "ms", "bare Qt window",
+                Median(bare.milliseconds), "at most 1.5");
+    PrintResult("peak memory at start-up", Median(lumora.peakMegabytes), "MB", "bare Qt window",
+                Median(bare.peakMegabytes), "at most 1.5");
     return 0;
 }
