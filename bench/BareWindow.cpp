@@ -1,8 +1,12 @@
-// The start-up benchmark's reference: an empty Qt window of the launcher's size.
+// The start-up benchmark's references: an empty Qt window of the launcher's size, and with
+// `--text` the same window showing one line of text, which is all it takes to start the
+// fonts (fontconfig, Qt's font list, a face loaded).
 
 #include "resources/MainFrmDesign.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 int main(int argc, char* argv[])
@@ -11,6 +15,8 @@ int main(int argc, char* argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(kMainFrmClientSize);
+    if (QApplication::arguments().contains(QStringLiteral("--text")))
+        (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("One line of text")));
     window.show();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
-// Times two programs from just before each is spawned until its top-level window is
-// mapped: a bare Qt window and the launcher on the demo package, taking turns, each
-// after one untimed warm-up run; at that moment it also reads each one's peak memory
-// (VmHWM). Reports the medians and their ratios.
+// Times three programs from just before each is spawned until its top-level window is
+// mapped: a bare Qt window, the same with a line of text, and the launcher on the demo
+// package, taking turns, each after one untimed warm-up run; at that moment it also reads
+// each one's peak memory (VmHWM). Reports the medians and their ratios.
 //
 // Run it on an X display of its own without a window manager (xvfb-run): there the
 // top-level windows are children of the root window, whose map notifications it watches.
@@ -123,6 +123,7 @@ private:
 struct Program {
     const char* label;
     const char* path;
+    const char* argument; // null for none
     std::vector<double> milliseconds;
     std::vector<double> peakMegabytes;
     std::string windowTitle;
@@ -144,7 +145,7 @@ double PeakMegabytes(pid_t pid)
 // measured: nothing it does afterwards matters here.
 void TimeStartUp(Display& display, Program& program)
 {
-    char* const arguments[] = {const_cast<char*>(program.path), nullptr};
+    char* const arguments[] = {const_cast<char*>(program.path), const_cast<char*>(program.argument), nullptr};
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, program.path, nullptr, nullptr, arguments, environ) != 0)
@@ -178,15 +179,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s [runs, 20 unless given]\n", argv[0]);
         return 2;
     }
-    Program bare{"bare Qt window", LUMORA_BENCH_BARE_WINDOW, {}, {}, {}};
-    Program lumora{"Lumora on the demo package", LUMORA_BENCH_DEMO_LAUNCHER, {}, {}, {}};
+    Program bare{"bare Qt window", LUMORA_BENCH_BARE_WINDOW, nullptr, {}, {}, {}};
+    Program text{"bare window with a line of text", LUMORA_BENCH_BARE_WINDOW, "--text", {}, {}, {}};
+    Program lumora{"Lumora on the demo package", LUMORA_BENCH_DEMO_LAUNCHER, nullptr, {}, {}, {}};
     try {
         Display display;
         for (int run = 0; run <= runs; ++run) {
-            for (Program* program : {&bare, &lumora})
+            for (Program* program : {&bare, &text, &lumora})
                 TimeStartUp(display, *program);
         }
-        for (Program* program : {&bare, &lumora}) {  // the warm-up runs
+        for (Program* program : {&bare, &text, &lumora}) {  // the warm-up runs
             program->milliseconds.erase(program->milliseconds.begin());
             program->peakMegabytes.erase(program->peakMegabytes.begin());
         }
@@ -196,19 +198,23 @@ int main(int argc, char* argv[])
     }
 
     std::printf("From spawn to window mapped, %d runs each:\n", runs);
-    for (const Program* program : {&bare, &lumora}) {
+    for (const Program* program : {&bare, &text, &lumora}) {
         const auto [min, max] = std::minmax_element(program->milliseconds.begin(),
                                                     program->milliseconds.end());
-        std::printf("  %-28s median %7.1f ms (min %.1f, max %.1f), peak memory %.1f MB  window \"%s\"\n",
+        std::printf("  %-32s median %7.1f ms (min %.1f, max %.1f), peak memory %.1f MB  window \"%s\"\n",
                     program->label, Median(program->milliseconds), *min, *max, Median(program->peakMegabytes),
                     program->windowTitle.c_str());
     }
     std::printf("\npeak memory, Lumora / bare window = %.2f (goal: at most %.1f)\n",
                 Median(lumora.peakMegabytes) / Median(bare.peakMegabytes), kMemoryGoalRatio);
+    std::printf("Lumora / bare window with a line of text = %.2f\n",
+                Median(lumora.milliseconds) / Median(text.milliseconds));
     std::printf("Lumora / bare window = %.2f (goal: at most %.1f)\n",
                 Median(lumora.milliseconds) / Median(bare.milliseconds), kGoalRatio);
     PrintResult("start-up to the mapped window", Median(lumora.milliseconds), "ms", "bare Qt window",
                 Median(bare.milliseconds), "at most 1.5");
+    PrintResult("start-up to the mapped window", Median(lumora.milliseconds), "ms", "bare window with text",
+                Median(text.milliseconds), "(the fonts' share)");
     PrintResult("peak memory at start-up", Median(lumora.peakMegabytes), "MB", "bare Qt window",
                 Median(bare.peakMegabytes), "at most 1.5");
     return 0;
