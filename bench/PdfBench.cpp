@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QAbstractScrollArea>
@@ -172,6 +173,8 @@ LumoraRun OpenInViewer(const QString& path)
     QWidget window;
     window.resize(kMainFrmClientSize);
     auto* layout = new QVBoxLayout(&window);
+    // The launcher's window shows text before any guide is opened: the fonts are started.
+    layout->addWidget(new QLabel(QStringLiteral("Price Watcher Guide.pdf")));
     window.show();
     while (!window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
