@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <utility>
+
 namespace {
 
 constexpr int kThumbnailWidth = 96;
@@ -51,8 +53,7 @@ public:
     void setDocument(QPdfDocument* document)
     {
         beginResetModel();
-        delete m_renderer;  // after the page it is rendering, if any
-        m_renderer = nullptr;
+        dropRenderer();
         m_document = document;
         m_thumbnails.clear();
         if (document) {
@@ -83,7 +84,19 @@ public:
         }
     }
 
+    ~ThumbnailModel() override { dropRenderer(); }
+
 private:
+    // Ends the renderer with its thread, after the page it is rendering, if any; the renders
+    // still waiting are dropped with it. Back in single-threaded mode, it frees its thread,
+    // which Qt 6.4 leaks when a renderer ends in multi-threaded mode.
+    void dropRenderer()
+    {
+        if (m_renderer)
+            m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+        delete std::exchange(m_renderer, nullptr);
+    }
+
     // The page's thumbnail; until it is made, a blank page of its size.
     QPixmap thumbnail(int page) const
     {
