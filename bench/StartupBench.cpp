@@ -214,7 +214,7 @@ int main(int argc, char* argv[])
     PrintResult("start-up to the mapped window", Median(lumora.milliseconds), "ms", "bare Qt window",
                 Median(bare.milliseconds), "at most 1.5");
     PrintResult("start-up to the mapped window", Median(lumora.milliseconds), "ms", "bare window with text",
-                Median(text.milliseconds), "(the fonts' share)");
+                Median(text.milliseconds), "no goal: what text costs");
     PrintResult("peak memory at start-up", Median(lumora.peakMegabytes), "MB", "bare Qt window",
                 Median(bare.peakMegabytes), "at most 1.5");
     return 0;
