@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QAbstractScrollArea>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -73,50 +72,27 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The direct child of `parent` whose class is or derives from `className`; found by name,
-// so that this program does not link Qt Pdf, which the module brings.
-template <typename Type = QObject>
-Type* ChildOfClass(const QObject* parent, const char* className)
-{
-    for (Type* child : parent->findChildren<Type*>()) {
-        if (child->inherits(className))
-            return child;
-    }
-    qFatal("No %s in the PDF viewer: the benchmark needs another way to see its first page", className);
-}
-
-// Runs the event loop until the viewer has painted its first page: QPdfView's renderer
-// (a child object of the view) has delivered page 0, and the view's viewport has painted
-// after that.
+// Runs the event loop until the viewer has painted its first page. The page view is found
+// by its class name and its signal by its text, so that this program links nothing of the
+// PDF module, which it loads as the launcher does.
 class FirstPageWatch final : public QObject {
     Q_OBJECT
 
 public:
     explicit FirstPageWatch(const PdfViewer* viewer)
     {
-        auto* view = ChildOfClass<QAbstractScrollArea>(viewer, "QPdfView");
-        view->viewport()->installEventFilter(this);
-        connect(ChildOfClass(view, "QPdfPageRenderer"),
-                SIGNAL(pageRendered(int, QSize, QImage, QPdfDocumentRenderOptions, quint64)), this,
-                SLOT(delivered(int)));
+        for (QObject* child : viewer->findChildren<QObject*>()) {
+            if (child->inherits("PdfPageView"))
+                connect(child, SIGNAL(firstPagePainted()), this, SLOT(painted()));
+        }
     }
     void wait() { m_loop.exec(); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_delivered && !m_painted) {
-            m_painted = true;
-            QTimer::singleShot(0, &m_loop, &QEventLoop::quit);  // once the paint is done
-        }
-        return false;
-    }
 
 private slots:
-    void delivered(int page) { m_delivered |= page == 0; }
+    void painted() { QTimer::singleShot(0, &m_loop, &QEventLoop::quit); }
 
 private:
     QEventLoop m_loop;  // not the application's: quitting that would close the window
-    bool m_delivered = false;
-    bool m_painted = false;
 };
 
 // Receives events posted from a thread of its own every 10 ms and keeps the largest delay

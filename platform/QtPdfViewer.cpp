@@ -1,5 +1,7 @@
 #include "platform/QtPdfViewer.h"
 
+#include "platform/PdfPageView.h"
+
 #include "platform/LumoraError.h"
 #include "platform/RegularFile.h"
 
@@ -10,9 +12,7 @@
 #include <QMouseEvent>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
-#include <QPdfView>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSplitter>
@@ -53,7 +53,7 @@ public:
     void setDocument(QPdfDocument* document)
     {
         beginResetModel();
-        dropRenderer();
+        DeletePageRenderer(std::exchange(m_renderer, nullptr));
         m_document = document;
         m_thumbnails.clear();
         if (document) {
@@ -84,19 +84,9 @@ public:
         }
     }
 
-    ~ThumbnailModel() override { dropRenderer(); }
+    ~ThumbnailModel() override { DeletePageRenderer(m_renderer); }
 
 private:
-    // Ends the renderer with its thread, after the page it is rendering, if any; the renders
-    // still waiting are dropped with it. Back in single-threaded mode, it frees its thread,
-    // which Qt 6.4 leaks when a renderer ends in multi-threaded mode.
-    void dropRenderer()
-    {
-        if (m_renderer)
-            m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
-        delete std::exchange(m_renderer, nullptr);
-    }
-
     // The page's thumbnail; until it is made, a blank page of its size.
     QPixmap thumbnail(int page) const
     {
@@ -124,13 +114,11 @@ private:
 QtPdfViewer::QtPdfViewer(QWidget* parent)
     : PdfViewer(parent),
       m_document(new QPdfDocument(this)),
-      m_view(new QPdfView(this)),
+      m_view(new PdfPageView(this)),
       m_bookmarkModel(new QPdfBookmarkModel(this)),
       m_thumbnails(new QListView),
       m_bookmarks(new QTreeView)
 {
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setDocument(m_document);
     m_view->viewport()->installEventFilter(this);
@@ -151,14 +139,14 @@ QtPdfViewer::QtPdfViewer(QWidget* parent)
     connect(m_thumbnails->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& page) {
                 if (page.isValid())
-                    m_view->pageNavigator()->jump(page.row(), {});
+                    m_view->jumpToPage(page.row());
             });
 
     m_bookmarkModel->setDocument(m_document);
     m_bookmarks->setModel(m_bookmarkModel);
     m_bookmarks->setHeaderHidden(true);
     connect(m_bookmarks, &QTreeView::activated, this, [this](const QModelIndex& index) {
-        m_view->pageNavigator()->jump(index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), {});
+        m_view->jumpToPage(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
     });
 
     auto* pane = new QTabWidget;
@@ -172,6 +160,9 @@ QtPdfViewer::QtPdfViewer(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+
+    // The thumbnails wait for the first page, so as not to compete with it.
+    connect(m_view, &PdfPageView::firstPagePainted, this, [this] { m_thumbnailModel->setDocument(m_document); });
 }
 
 void QtPdfViewer::loadFromFile(const QString& path)
@@ -191,24 +182,6 @@ void QtPdfViewer::loadFromFile(const QString& path)
     m_thumbnailModel->setDocument(nullptr);
     delete m_document;
     m_document = loaded;
-    showThumbnailsAfterFirstPage();
-}
-
-// The thumbnails wait for the first page, so as not to compete with it. QPdfView renders
-// its pages through a QPdfPageRenderer of its own, a child object outside its API: the
-// thumbnails start when it has delivered a page, or at once when a Qt version has none.
-void QtPdfViewer::showThumbnailsAfterFirstPage()
-{
-    disconnect(m_firstPage);
-    auto* pageRenderer = m_view->findChild<QPdfPageRenderer*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!pageRenderer) {
-        m_thumbnailModel->setDocument(m_document);
-        return;
-    }
-    m_firstPage = connect(pageRenderer, &QPdfPageRenderer::pageRendered, this, [this] {
-        disconnect(m_firstPage);
-        m_thumbnailModel->setDocument(m_document);
-    });
 }
 
 void QtPdfViewer::setHandTool(bool on)

@@ -2,10 +2,10 @@
 
 #include "platform/PdfViewer.h"
 
+class PdfPageView;
 class QListView;
 class QPdfBookmarkModel;
 class QPdfDocument;
-class QPdfView;
 class QTreeView;
 class ThumbnailModel;
 
@@ -25,15 +25,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showThumbnailsAfterFirstPage();
-
     QPdfDocument* m_document;
-    QPdfView* m_view;
+    PdfPageView* m_view;
     QPdfBookmarkModel* m_bookmarkModel;
     ThumbnailModel* m_thumbnailModel;
     QListView* m_thumbnails;
     QTreeView* m_bookmarks;
-    QMetaObject::Connection m_firstPage;
     bool m_handTool = false;
     QPoint m_dragFrom;
 };

@@ -1,6 +1,7 @@
 // The platform's widgets that show text from outside: the HTML label, the message boxes
 // and the PDF viewer.
 #include "platform/HtmlLabel.h"
+#include "platform/PdfPageView.h"
 #include "platform/QtPdfViewer.h"
 #include "platform/QtMessageBoxes.h"
 #include "support/OutsideResources.h"
@@ -10,14 +11,17 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
 
-// A PDF of pages that show their numbers in large digits.
-void WriteNumberedPages(const QString& path, int pages, QPageLayout::Orientation orientation)
+// A PDF of pages that show their numbers in large digits; with `landscapeEvery`, each
+// page whose number it divides is in landscape.
+void WriteNumberedPages(const QString& path, int pages, QPageLayout::Orientation orientation, int landscapeEvery = 0)
 {
     QPdfWriter writer(path);
     writer.setPageOrientation(orientation);
@@ -26,6 +30,8 @@ void WriteNumberedPages(const QString& path, int pages, QPageLayout::Orientation
     font.setPixelSize(writer.height() / 4);
     painter.setFont(font);
     for (int page = 1; page <= pages; ++page) {
+        if (landscapeEvery > 0)
+            writer.setPageOrientation(page % landscapeEvery == 0 ? QPageLayout::Landscape : orientation);
         if (page > 1)
             writer.newPage();
         painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter, QString::number(page));
@@ -49,6 +55,17 @@ bool AllShownMade(const QListView& pane, const QSet<int>& made)
     return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](int row) { return made.contains(row); });
 }
 
+// The height of the page at the top of the view, as painted: the run of white down its
+// left edge, from below the margin above it.
+int PageHeightAtTop(const PdfPageView& view)
+{
+    const QImage shown = view.viewport()->grab().toImage();
+    int height = 0;
+    while (6 + height < shown.height() && shown.pixelColor(8, 6 + height) == Qt::white)
+        ++height;
+    return height;
+}
+
 QImage Thumbnail(const QListView& pane, int row)
 {
     return pane.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
@@ -65,6 +82,7 @@ private slots:
         QVERIFY(m_pdfs.isValid());
         WriteNumberedPages(m_pdfs.filePath("portrait.pdf"), 300, QPageLayout::Portrait);
         WriteNumberedPages(m_pdfs.filePath("landscape.pdf"), 3, QPageLayout::Landscape);
+        WriteNumberedPages(m_pdfs.filePath("mixed.pdf"), 60, QPageLayout::Portrait, 7);
     }
 
     void init()
@@ -192,6 +210,38 @@ private slots:
         QtMessageBoxes().show(nullptr, "Error", text, MessageIcon::None, {MessageButton::Ok});
         QCOMPARE(shown.size(), shownLength);
         QVERIFY(text.startsWith(shown.left(2000)));
+    }
+
+    // A long guide shows its first page having rendered only the pages in view; a jump puts its page
+    // at the top, and each page takes the height of its own size, landscape or portrait.
+    void pdfPagesAreRenderedWhenShownAndLaidOutByTheirSizes()
+    {
+        QPdfDocument document;
+        QCOMPARE(document.load(m_pdfs.filePath("mixed.pdf")), QPdfDocument::Error::None);
+        PdfPageView view;
+        view.resize(300, 600); // a page and a half in view
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QSet<int> rendered;
+        connect(view.findChild<QPdfPageRenderer*>(), &QPdfPageRenderer::pageRendered,
+                [&](int page) { rendered.insert(page); });
+        QSignalSpy painted(&view, &PdfPageView::firstPagePainted);
+        view.setDocument(&document);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(painted.count(), 1);
+        QVERIFY(rendered.contains(0) && (rendered - QSet<int>{0, 1}).isEmpty());
+
+        // Page 14 is in landscape, 15 and 59 in portrait (numbers from 1).
+        for (const int page : {58, 13, 14, 0}) {
+            view.jumpToPage(page);
+            QCOMPARE(view.topPage(), page);
+            QTRY_VERIFY(rendered.contains(page));
+            const QSizeF points = document.pagePointSize(page);
+            const int width = view.viewport()->width() - 12;
+            QTRY_COMPARE(PageHeightAtTop(view), qRound(width * points.height() / points.width()));
+        }
+        QVERIFY2(rendered.size() < 12, qPrintable(QString::number(rendered.size())));
+        QCOMPARE(painted.count(), 1);
     }
 
     // Of a long guide, thumbnails are made for the pages the pane shows, then for those
