@@ -86,13 +86,26 @@ public:
                 connect(child, SIGNAL(firstPagePainted()), this, SLOT(painted()));
         }
     }
-    void wait() { m_loop.exec(); }
+    // Milliseconds from `start` to the painting, taken when it is told, not when the loop
+    // gets to its end: the viewer may be busy with the next pages by then.
+    double wait(const QElapsedTimer& start)
+    {
+        m_start = &start;
+        m_loop.exec();
+        return m_painted;
+    }
 
 private slots:
-    void painted() { QTimer::singleShot(0, &m_loop, &QEventLoop::quit); }
+    void painted()
+    {
+        m_painted = m_start->nsecsElapsed() / 1e6;
+        m_loop.quit();
+    }
 
 private:
     QEventLoop m_loop;  // not the application's: quitting that would close the window
+    const QElapsedTimer* m_start = nullptr;
+    double m_painted = 0;
 };
 
 // Receives events posted from a thread of its own every 10 ms and keeps the largest delay
@@ -162,8 +175,7 @@ LumoraRun OpenInViewer(const QString& path)
     layout->addWidget(viewer);
     FirstPageWatch watch(viewer);
     viewer->loadFromFile(path);
-    watch.wait();
-    const double firstPage = timer.nsecsElapsed() / 1e6;
+    const double firstPage = watch.wait(timer);
 
     auto* pane = viewer->findChild<QListView*>();
     QTimer scroll;

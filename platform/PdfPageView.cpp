@@ -4,7 +4,6 @@
 #include <QPdfDocument>
 #include <QPdfPageRenderer>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +12,6 @@ namespace {
 
 constexpr int kMargin = 6;         // around the pages
 constexpr int kSpacing = 3;        // between two pages
-constexpr int kSizesPerSlice = 25; // page sizes read between two events
 constexpr int kKeptImages = 12;    // rendered pages kept
 const QSizeF kA4Points(595, 842);  // the size of a page whose own is unknown
 
@@ -28,24 +26,13 @@ void DeletePageRenderer(QPdfPageRenderer* renderer)
 }
 
 PdfPageView::PdfPageView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_renderer(new QPdfPageRenderer(this)), m_sizeReader(new QTimer(this))
+    : QAbstractScrollArea(parent), m_renderer(new QPdfPageRenderer(this))
 {
     m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
     connect(m_renderer, &QPdfPageRenderer::pageRendered, this,
             [this](int page, QSize, const QImage& image, QPdfDocumentRenderOptions, quint64 request) {
                 imageRendered(page, image, request);
             });
-    connect(m_sizeReader, &QTimer::timeout, this, [this] {
-        for (int read = 0; read < kSizesPerSlice && m_nextSizeToRead < m_pointSizes.size(); ++m_nextSizeToRead) {
-            if (m_pointSizes[m_nextSizeToRead].isEmpty()) {
-                readSize(m_nextSizeToRead);
-                ++read;
-            }
-        }
-        if (m_nextSizeToRead >= m_pointSizes.size())
-            m_sizeReader->stop();
-        relayout();
-    });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
     viewport()->setBackgroundRole(QPalette::Dark);
@@ -54,6 +41,7 @@ PdfPageView::PdfPageView(QWidget* parent)
 
 PdfPageView::~PdfPageView()
 {
+    stopReadingSizes();
     DeletePageRenderer(m_renderer);
 }
 
@@ -61,15 +49,15 @@ void PdfPageView::setDocument(QPdfDocument* document)
 {
     // The renderer waits for a render of the old document in progress; what it was still
     // asked for comes back under requests that are no longer known, and is dropped.
+    stopReadingSizes();
+    ++m_generation;
     m_renderer->setDocument(document);
     m_document = document;
     m_requests.clear();
     m_requestedSizes.clear();
     m_images.clear();
     m_pointSizes = QList<QSizeF>(document ? std::max(0, document->pageCount()) : 0);
-    m_nextSizeToRead = 0;
     m_firstPagePainted = false;
-    m_sizeReader->stop();
     if (!m_pointSizes.isEmpty())
         readSize(0);
     m_tops.clear();
@@ -83,6 +71,35 @@ void PdfPageView::readSize(int page)
 {
     const QSizeF size = m_document->pagePointSize(page);
     m_pointSizes[page] = size.isEmpty() ? kA4Points : size;
+}
+
+void PdfPageView::startReadingSizes()
+{
+    const QPdfDocument* document = m_document;
+    const qsizetype pages = m_pointSizes.size();
+    m_sizeReader = std::thread([this, document, pages, generation = m_generation] {
+        QList<QSizeF> sizes(pages);
+        for (qsizetype page = 0; page < pages && !m_stopReadingSizes; ++page)
+            sizes[page] = document->pagePointSize(int(page));
+        if (m_stopReadingSizes)
+            return;
+        QMetaObject::invokeMethod(this, [this, sizes, generation] {
+            if (generation != m_generation)
+                return;
+            for (qsizetype page = 0; page < sizes.size(); ++page)
+                m_pointSizes[page] = sizes[page].isEmpty() ? kA4Points : sizes[page];
+            relayout();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void PdfPageView::stopReadingSizes()
+{
+    if (!m_sizeReader.joinable())
+        return;
+    m_stopReadingSizes = true;
+    m_sizeReader.join();
+    m_stopReadingSizes = false;
 }
 
 void PdfPageView::relayout()
@@ -175,7 +192,7 @@ void PdfPageView::paintEvent(QPaintEvent*)
             if (!m_firstPagePainted) {
                 m_firstPagePainted = true;
                 // Reading the other pages' sizes waits until the first page is shown.
-                m_sizeReader->start(0);
+                startReadingSizes();
                 QMetaObject::invokeMethod(this, &PdfPageView::firstPagePainted, Qt::QueuedConnection);
             }
         } else if (m_requestedSizes.value(page) != pixels) {

@@ -6,15 +6,17 @@
 #include <QList>
 #include <QSizeF>
 
+#include <atomic>
+#include <thread>
+
 class QPdfDocument;
 class QPdfPageRenderer;
-class QTimer;
 
 // The pages of a PDF document one below the other, each fitted to the width, scrolled
 // continuously. A long document shows its first page as soon as a short one does: a
-// page's size is read when it comes into view, and the others' in slices between events
-// afterwards (until then a page counts as large as the first), and a page is rendered, on
-// a thread of its own, only when it is shown.
+// page's size is read when it comes into view, the others' on a thread of their own once
+// the first page is shown (until then a page counts as large as the first), and a page is
+// rendered, on a thread of its own too, only when it is shown.
 class PdfPageView final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -45,6 +47,9 @@ private:
     // Lays the pages out again, keeping the page at the top where it is.
     void relayout();
     void readSize(int page);
+    // Reads the sizes of all pages on a thread; they are laid out when all are read.
+    void startReadingSizes();
+    void stopReadingSizes();
     // Reads the sizes of the pages in view, when not read yet.
     void readShownSizes();
     void imageRendered(int page, const QImage& image, quint64 request);
@@ -59,8 +64,9 @@ private:
     QHash<int, QImage> m_images;        // rendered pages, at the size they were asked for
     QHash<quint64, int> m_requests;     // the current document's pending renders, by request
     QHash<int, QSize> m_requestedSizes; // and the size each page was asked for
-    QTimer* m_sizeReader;               // reads the sizes of the pages not shown yet
-    int m_nextSizeToRead = 0;
+    std::thread m_sizeReader;
+    std::atomic<bool> m_stopReadingSizes = false;
+    int m_generation = 0;               // counts documents: sizes read for an earlier one are dropped
     bool m_firstPagePainted = false;
 };
 
