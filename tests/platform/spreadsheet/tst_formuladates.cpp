@@ -18,7 +18,7 @@ CellValue Evaluated(const Workbook& book, const char* name, const std::vector<Ce
     const Function* function = FindFunction(QString::fromLatin1(name));
     if (!function)
         return Error(CellError::Name);
-    const EvaluationContext context{book};
+    const EvaluationContext context{.workbook = book, .random = {}};
     try {
         return function->evaluate(Arguments(context, std::vector<Value>(arguments.begin(), arguments.end())));
     } catch (const FormulaError& error) {
