@@ -13,7 +13,12 @@ namespace {
 constexpr int kMargin = 6;         // around the pages
 constexpr int kSpacing = 3;        // between two pages
 constexpr int kKeptImages = 12;    // rendered pages kept
-const QSizeF kA4Points(595, 842);  // the size of a page whose own is unknown
+
+// A page's size in points as read, or A4's when the document gives none.
+QSizeF SizeOrA4(QSizeF points)
+{
+    return points.isEmpty() ? QSizeF(595, 842) : points;
+}
 
 } // namespace
 
@@ -69,8 +74,7 @@ void PdfPageView::setDocument(QPdfDocument* document)
 
 void PdfPageView::readSize(int page)
 {
-    const QSizeF size = m_document->pagePointSize(page);
-    m_pointSizes[page] = size.isEmpty() ? kA4Points : size;
+    m_pointSizes[page] = SizeOrA4(m_document->pagePointSize(page));
 }
 
 void PdfPageView::startReadingSizes()
@@ -87,7 +91,7 @@ void PdfPageView::startReadingSizes()
             if (generation != m_generation)
                 return;
             for (qsizetype page = 0; page < sizes.size(); ++page)
-                m_pointSizes[page] = sizes[page].isEmpty() ? kA4Points : sizes[page];
+                m_pointSizes[page] = SizeOrA4(sizes[page]);
             relayout();
         }, Qt::QueuedConnection);
     });
@@ -107,7 +111,7 @@ void PdfPageView::relayout()
     const int anchor = topPage();
     const int offset = anchor >= 0 ? verticalScrollBar()->value() - m_tops[anchor] : 0;
     const int width = std::max(1, viewport()->width() - 2 * kMargin);
-    const QSizeF assumed = m_pointSizes.isEmpty() ? kA4Points : m_pointSizes.first();
+    const QSizeF assumed = SizeOrA4(m_pointSizes.value(0));
     m_tops.resize(m_pointSizes.size());
     int y = kMargin;
     for (int page = 0; page < m_pointSizes.size(); ++page) {

@@ -1,8 +1,7 @@
 #include "platform/QtPdfViewer.h"
 
-#include "platform/PdfPageView.h"
-
 #include "platform/LumoraError.h"
+#include "platform/PdfPageView.h"
 #include "platform/RegularFile.h"
 
 #include <QAbstractListModel>
