@@ -56,17 +56,30 @@ QStringList EngineArguments(const QString& script)
     return {QStringLiteral("-zbsFile"), script};
 }
 
+QString FindLinksFile(const QStringList& files)
+{
+    for (const QString& file : files) {
+        if (LastPathComponent(file).toLower() == u"links.txt")
+            return file;
+    }
+    return {};
+}
+
+bool IsTutorialTitle(const QString& line)
+{
+    const QString lower = TrimControls(line).toLower();
+    return lower.startsWith(u"pdf") || lower.startsWith(u"video");
+}
+
 QList<Tutorial> ParseLinksFile(const QByteArray& bytes)
 {
     const QStringList lines = SplitLines(DecodeText(bytes));
     QList<Tutorial> tutorials;
-    for (qsizetype at = 0; at + 1 < lines.size(); ++at) {
-        const QString title = TrimControls(lines[at]);
-        const QString lower = title.toLower();
-        const bool isPdf = lower.startsWith(u"pdf");
-        if (!isPdf && !lower.startsWith(u"video"))
+    for (int at = 0; at + 1 < lines.size(); ++at) {
+        if (!IsTutorialTitle(lines[at]))
             continue;
-        tutorials.append({title, TrimControls(lines[at + 1]), isPdf});
+        const QString title = TrimControls(lines[at]);
+        tutorials.append({title, TrimControls(lines[at + 1]), title.toLower().startsWith(u"pdf"), at + 1});
         ++at; // the link line is not examined further
     }
     return tutorials;

@@ -39,13 +39,26 @@ QString EngineForScript(const QString& script, const QString& botsFolder,
 // an argument of its own, whatever characters its name holds.
 QStringList EngineArguments(const QString& script);
 
+// The tutorials page shows at most this many tutorials of a links file, or of the
+// tutorials folder's own videos and guides without one.
+inline constexpr int kMaxLinkedTutorials = 8;
+inline constexpr int kMaxFolderTutorials = 9;
+
+// The tutorials folder's links file: the first file named "links.txt" in any case;
+// empty when there is none.
+QString FindLinksFile(const QStringList& files);
+
 struct Tutorial {
     QString caption; // the title line as written, trimmed
     QString target;  // the trimmed line after it
     bool isPdf = false;
+    int line = 0;    // the title's line, counted from 1
 };
 
-// The tutorials of a "links.txt": each title line (trimmed, starting with "video" or
-// "pdf" in any case) takes the next line as its link; a title on the last line and every
-// other line are ignored.
+// Whether a line of a links file is a tutorial's title: trimmed, it starts with "video"
+// or "pdf" in any case.
+bool IsTutorialTitle(const QString& line);
+
+// The tutorials of a "links.txt": each title line takes the next line as its link; a
+// title on the last line and every other line are ignored.
 QList<Tutorial> ParseLinksFile(const QByteArray& bytes);

@@ -8,7 +8,6 @@
 #include "package/AppearanceSettings.h"
 #include "platform/DockLayout.h"
 #include "platform/HtmlLabel.h"
-#include "platform/TextFile.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -28,13 +27,9 @@ void TMainFrm::FillSettingsTable(const QList<SettingsRow>& rows)
     }
 }
 
-// A settings file holds some forty short rows. A larger one is no settings file: a file
-// of line breaks alone would fill the settings table with millions of rows.
-constexpr qint64 kMaxSettingsFileBytes = 64 << 10;
-
 void TMainFrm::LoadAppearanceSettings()
 {
-    FillSettingsTable(ParseSettingsFile(ReadFileBytes(FilesFolder + "Custom-Settings.ini", kMaxSettingsFileBytes)));
+    FillSettingsTable(ReadSettingsFile(FilesFolder + "Custom-Settings.ini"));
 }
 
 // Only the rows up to `row` are read: the window asks for settings at every hover.
@@ -112,8 +107,7 @@ void TMainFrm::LoadButtonImageList()
 {
     // Entry 0 is the list's own picture, which no button uses.
     m_buttonImages = {QImage()};
-    for (SettingRow row : {SettingRow::SaveButtonPng, SettingRow::BackButtonPng, SettingRow::OpenPdfFilesPng,
-                           SettingRow::OpenVideoFilesPng})
+    for (SettingRow row : kButtonImageRows)
         m_buttonImages += LoadButtonImages(FilesFolder + Setting(row));
     for (QToolButton* button : findChildren<QToolButton*>()) {
         const int index = button->property("imageIndex").toInt();

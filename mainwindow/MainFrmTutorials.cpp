@@ -10,23 +10,6 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-namespace {
-
-constexpr int kMaxLinkedTutorials = 8;
-constexpr int kMaxFolderTutorials = 9;
-
-// The first file named "links.txt" in any case.
-QString FindLinksFile(const QStringList& files)
-{
-    for (const QString& file : files) {
-        if (LastPathComponent(file).toLower() == u"links.txt")
-            return file;
-    }
-    return {};
-}
-
-} // namespace
-
 void TMainFrm::WireTutorialsEntry()
 {
     const EventHandlers handlers{.enter = &TMainFrm::Panel_Btn_TutoialMouseEnter,

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int kButtonImageSize = 24;
+// A settings file holds some forty short rows. A larger one is no settings file: a file
+// of line breaks alone would make millions of rows.
+constexpr qint64 kMaxSettingsFileBytes = 64 << 10;
 // Pictures of a package are backgrounds and icons; the decoder has its own bound on the
 // memory a picture may take once decoded.
 constexpr qint64 kMaxPictureFileBytes = 32 << 20;
@@ -64,6 +66,11 @@ QList<SettingsRow> ParseSettingsFile(const QByteArray& bytes)
             rows.append({line.left(equals), line.mid(equals + 1)});
     }
     return rows;
+}
+
+QList<SettingsRow> ReadSettingsFile(const QString& path)
+{
+    return ParseSettingsFile(ReadFileBytes(path, kMaxSettingsFileBytes));
 }
 
 QString SettingAt(const QList<SettingsRow>& rows, int row)

@@ -14,6 +14,17 @@
 // "=" is all value.
 QList<SettingsRow> ParseSettingsFile(const QByteArray& bytes);
 
+// Reads and parses the settings file at `path`. Raises "Cannot open file "<path>".
+// <reason>" when it cannot be read, also when it is larger than a settings file may be.
+QList<SettingsRow> ReadSettingsFile(const QString& path);
+
+// The rows of the tool bars' button pictures, in the order of their picture entries.
+inline constexpr SettingRow kButtonImageRows[] = {SettingRow::SaveButtonPng, SettingRow::BackButtonPng,
+                                                  SettingRow::OpenPdfFilesPng, SettingRow::OpenVideoFilesPng};
+
+// The side of a button picture: each picture file holds entries this wide and high.
+inline constexpr int kButtonImageSize = 24;
+
 // The value of row `row`; raises "List index out of bounds (<row>)" past the last row.
 QString SettingAt(const QList<SettingsRow>& rows, int row);
 

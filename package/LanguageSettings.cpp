@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-namespace {
-
-qint32 ParseLanguageId(const QString& text)
+std::optional<qint32> ParseLanguageId(const QString& text)
 {
     QStringView digits = text;
     int base = 10;
@@ -20,10 +18,8 @@ qint32 ParseLanguageId(const QString& text)
         return allowed.contains(c.toLower());
     });
     const qint32 value = ok ? digits.toInt(&ok, base) : 0;
-    return ok ? value : LanguageSettings().languageId;
+    return ok ? std::optional(value) : std::nullopt;
 }
-
-} // namespace
 
 LanguageSettings ReadLanguageSettings(const QString& filesFolder)
 {
@@ -32,7 +28,8 @@ LanguageSettings ReadLanguageSettings(const QString& filesFolder)
     LanguageSettings settings;
     if (!file.hasSection(section))
         return settings;
-    settings.languageId = ParseLanguageId(file.readString(section, QStringLiteral("LanguageId")));
+    settings.languageId = ParseLanguageId(file.readString(section, QStringLiteral("LanguageId")))
+                              .value_or(settings.languageId);
     settings.languageName =
         file.readString(section, QStringLiteral("LanguageName"), settings.languageName);
     settings.languageCode =

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The package's interface language, from "Language-Settings.ini" in the support-files
 // folder. Each value keeps its default unless the file has the section "Language".
 struct LanguageSettings {
@@ -17,3 +19,6 @@ inline constexpr qint32 kPersianLanguageId = 1065;
 // hexadecimal digits after "0x" or "$"; anything else (signs, blanks, other characters,
 // values beyond 32 bits) gives 1033.
 LanguageSettings ReadLanguageSettings(const QString& filesFolder);
+
+// A "LanguageId" value as read above; none when it is not one.
+std::optional<qint32> ParseLanguageId(const QString& text);

@@ -28,18 +28,19 @@ QString StripQuotes(const QString& value)
 QList<IniSection> ParseIni(const QString& text)
 {
     QList<IniSection> sections;
-    for (const QString& line : SplitLines(text)) {
-        const QStringView content = TrimBlanks(line);
+    const QStringList lines = SplitLines(text);
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QStringView content = TrimBlanks(lines[number - 1]);
         const qsizetype close = content.lastIndexOf(u']');
         if (content.startsWith(u'[') && close > 0) {
-            sections.append({TrimBlanks(content.sliced(1, close - 1)).toString(), {}});
+            sections.append({TrimBlanks(content.sliced(1, close - 1)).toString(), {}, number});
             continue;
         }
         const qsizetype equals = content.indexOf(u'=');
         if (equals < 0 || sections.isEmpty())
             continue;
         sections.last().entries.append({TrimBlanks(content.first(equals)).toString(),
-                                        TrimBlanks(content.sliced(equals + 1)).toString()});
+                                        TrimBlanks(content.sliced(equals + 1)).toString(), number});
     }
     return sections;
 }

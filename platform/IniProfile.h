@@ -11,11 +11,13 @@
 struct IniEntry {
     QString key;
     QString value;
+    int line = 0; // where it is written, counted from 1
 };
 
 struct IniSection {
     QString name;
     QList<IniEntry> entries;
+    int line = 0; // of the "[name]" line, counted from 1
 };
 
 // The sections of INI text in file order, with their entries in file order.

@@ -60,8 +60,10 @@ IniSection DecodeSection(IniSection section, const char* codePage)
         const QByteArray bytes = latin1.toLatin1();
         return utf8 ? QString::fromUtf8(bytes) : DecodeAnsi(bytes, codePage);
     };
-    for (IniEntry& entry : section.entries)
-        entry = {decode(entry.key), decode(entry.value)};
+    for (IniEntry& entry : section.entries) {
+        entry.key = decode(entry.key);
+        entry.value = decode(entry.value);
+    }
     return section;
 }
 
@@ -164,16 +166,29 @@ void Localizer::translate()
     m_repository.applyTranslation(m_locale ? m_languages.value(*m_locale) : Translation());
 }
 
-QMap<qint32, Translation> ParseTranslations(const QByteArray& bytes)
+QList<IniSection> TranslationSections(const QByteArray& bytes)
 {
     // Without a byte-order mark each section has its own encoding. Latin-1 keeps every
     // byte as it is (and the parser trims only blanks and tabs), so the file is split
     // into sections first and each section decoded afterwards.
-    const bool unicode = HasByteOrderMark(bytes);
+    if (HasByteOrderMark(bytes))
+        return ParseIni(DecodeText(bytes));
+    QList<IniSection> sections = ParseIni(QString::fromLatin1(bytes));
+    for (IniSection& section : sections)
+        section = DecodeSection(section, AnsiCodePage(section.name.toInt()));
+    return sections;
+}
+
+bool IsResourceStringsSection(const QString& name)
+{
+    return name.compare(kCustomResourceStrings, Qt::CaseInsensitive) == 0;
+}
+
+QMap<qint32, Translation> ParseTranslations(const QByteArray& bytes)
+{
     QMap<qint32, Translation> languages;
-    const QString text = unicode ? DecodeText(bytes) : QString::fromLatin1(bytes);
-    for (const IniSection& section : ParseIni(text)) {
-        if (section.name.compare(kCustomResourceStrings, Qt::CaseInsensitive) == 0)
+    for (const IniSection& section : TranslationSections(bytes)) {
+        if (IsResourceStringsSection(section.name))
             continue;
         bool isNumber = false;
         const qint32 localeId = section.name.toInt(&isNumber);
@@ -181,9 +196,7 @@ QMap<qint32, Translation> ParseTranslations(const QByteArray& bytes)
             throw LumoraError(
                 QStringLiteral("'%1' is not a valid integer value").arg(section.name));
         Translation& texts = languages[localeId];
-        const IniSection decoded =
-            unicode ? section : DecodeSection(section, AnsiCodePage(localeId));
-        for (const IniEntry& entry : decoded.entries) {
+        for (const IniEntry& entry : section.entries) {
             if (!texts.contains(entry.key))
                 texts.insert(entry.key, UnescapeValue(entry.value));
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IniProfile.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -97,3 +99,10 @@ private:
 // and in the ANSI code page of its locale when not. A language or identifier given twice
 // keeps its first text.
 QMap<qint32, Translation> ParseTranslations(const QByteArray& bytes);
+
+// The sections of a "Translations.ini" file as written, each decoded as described above:
+// values keep their enclosing quotes and escapes, entries their line numbers.
+QList<IniSection> TranslationSections(const QByteArray& bytes);
+
+// Whether a section of "Translations.ini" is the launcher's own, which is not a language.
+bool IsResourceStringsSection(const QString& name);

@@ -86,9 +86,9 @@ void WriteSparseFile(const QString& path, qint64 size)
         throw std::runtime_error("cannot resize " + path.toStdString());
 }
 
-QByteArray PictureBytes(const char* format)
+QByteArray PictureBytes(const char* format, int width, int height)
 {
-    QImage picture(24, 24, QImage::Format_ARGB32);
+    QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -25,8 +25,8 @@ void WritePackageBytes(const QString& root, const QList<QByteArray>& entries,
 // Makes `path` a file of `size` zero bytes that takes no room on disk.
 void WriteSparseFile(const QString& path, qint64 size);
 
-// A 24 x 24 picture in `format` ("PNG", "BMP").
-QByteArray PictureBytes(const char* format);
+// A picture in `format` ("PNG", "BMP"), 24 x 24 unless told.
+QByteArray PictureBytes(const char* format, int width = 24, int height = 24);
 
 // A PNG whose header declares `width` x `height` pixels of 8-bit RGBA, followed by a few
 // rows of data: what a decompression bomb shows its decoder first.
