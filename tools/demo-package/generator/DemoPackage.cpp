@@ -133,6 +133,13 @@ void WriteTutorials(const QString& package, const DemoAssets& assets)
     CopyFileTo(assets.video, In(tutorials, "Introduction.mp4"));
 }
 
+// The badge shows the full version; updates compare the major one.
+void WriteVersionFiles(const QString& package, const QString& major, const QString& minor)
+{
+    WriteTextLines(In(package, "package-major-version.txt"), {major});
+    WriteTextLines(In(package, "package-minor-version.txt"), {minor});
+}
+
 } // namespace
 
 void WriteDemoPackage(const QString& folder, const DemoAssets& assets)
@@ -145,7 +152,27 @@ void WriteDemoPackage(const QString& folder, const DemoAssets& assets)
     WriteBudgetPlanner(bots);
     WriteSupportFiles(MakeFolder(bots, "3rd-party files/Lumora Files"), assets.englishFont, assets.persianFont);
     WriteTutorials(folder, assets);
-    // The badge shows the full version; updates compare the major one.
-    WriteTextLines(In(folder, "package-major-version.txt"), {"1.0"});
-    WriteTextLines(In(folder, "package-minor-version.txt"), {"1.0.3"});
+    WriteVersionFiles(folder, "1.0", "1.0.3");
+}
+
+void WritePackageTemplate(const QString& folder, const QString& englishFont, const QString& persianFont)
+{
+    const QString bots = MakeFolder(folder, "Bots");
+    const QString bot = MakeFolder(bots, "Example Bot");
+    WriteTextLines(In(bot, "Example Bot.zbs"), {
+        "; Example Bot - replace this script with your bot's own",
+        "bot \"Example Bot\"",
+        "    notify \"Hello from the example bot\"",
+        "end",
+    });
+    WriteTextLines(In(bot, "Usage.txt"), {Site + "/en/bots/example-bot"});
+    WriteSupportFiles(MakeFolder(bots, "3rd-party files/Lumora Files"), englishFont, persianFont);
+    const QString tutorials = MakeFolder(folder, "Tutorials");
+    WriteGuide(In(tutorials, "Getting Started.pdf"), "Getting Started", {
+        "This package was made from the package template. Put each bot in a folder of its own "
+        "under Bots, with its scripts, guides, workbooks, videos and a usage note.",
+        "Put the package's bot engine beside the bot folders, then run lumora-doctor on the "
+        "package folder: it lists whatever the launcher would find wrong.",
+    });
+    WriteVersionFiles(folder, "1.0", "1.0.0");
 }
