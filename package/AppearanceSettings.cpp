@@ -113,9 +113,14 @@ QImage LoadBitmap(const QString& path)
     return Decode(path, "bmp", QStringLiteral("Bitmap image is not valid"));
 }
 
+QImage LoadButtonPicture(const QString& path)
+{
+    return Decode(path, "png");
+}
+
 QList<QImage> LoadButtonImages(const QString& path)
 {
-    const QImage picture = Decode(path, "png");
+    const QImage picture = LoadButtonPicture(path);
     if (picture.width() < kButtonImageSize || picture.height() < kButtonImageSize)
         throw LumoraError(QStringLiteral("Invalid image size"));
     QList<QImage> entries;

@@ -45,6 +45,9 @@ QImage LoadPicture(const QString& path);
 // any other content.
 QImage LoadBitmap(const QString& path);
 
+// Decodes a button image, always as PNG.
+QImage LoadButtonPicture(const QString& path);
+
 // Decodes a button image (always as PNG) into 24 x 24 entries: a wider picture is cut
 // into several entries. Raises "Invalid image size" when smaller than 24 x 24.
 QList<QImage> LoadButtonImages(const QString& path);

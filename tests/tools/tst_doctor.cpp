@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kFiles = QStringLiteral("Bots/3rd-party files/Lumora Files/");
@@ -86,6 +88,9 @@ const QList<BrokenPackage>& BrokenPackages()
         {"a button picture of two entries",
          [](const QString& p) { Write(p + kFiles + "back.png", PictureBytes("PNG", 48, 24)); },
          Severity::Error, "settings", kFiles + "back.png", 0, "it makes 2 button pictures"},
+        {"a pipe where a button picture should be",
+         [](const QString& p) { QFile::remove(p + kFiles + "open-pdf.png"); QCOMPARE(mkfifo(QFile::encodeName(p + kFiles + "open-pdf.png"), 0600), 0); },
+         Severity::Error, "settings", kFiles + "open-pdf.png", 0, "It is not a regular file"},
         {"no translation for the package's language",
          [](const QString& p) {
              EditLines(p + kFiles + "Language-Settings.ini", [](QStringList& l) { l = {"[Language]", "LanguageId=1031", "LanguageName=Deutsch", "LanguageCode=de"}; });

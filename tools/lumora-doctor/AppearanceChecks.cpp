@@ -7,7 +7,6 @@
 #include "resources/SettingsDefaults.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <optional>
 
@@ -168,7 +167,8 @@ private:
                          fix);
     }
 
-    void picture(int row, const QString& value, QImage (*load)(const QString&))
+    // The picture of a row, decoded as the launcher decodes it; none when it cannot be.
+    std::optional<QImage> picture(int row, const QString& value, QImage (*load)(const QString&))
     {
         const QString path = m_exam.supportFile(value);
         if (value.isEmpty() || !QFileInfo::exists(path)) {
@@ -177,27 +177,26 @@ private:
                                          : QStringLiteral("The picture \"%1\" of row %2 is missing.").arg(value, RowName(row)),
                          QStringLiteral("Put the picture in %1, or correct its name on line %2.")
                              .arg(m_exam.relative(m_exam.folders.FilesFolder)).arg(row + 1));
-            return;
+            return std::nullopt;
         }
         try {
-            load(path);
+            return load(path);
         } catch (const LumoraError& error) {
-            m_exam.error(m_exam.supportFile(value), 0,
-                         QStringLiteral("The picture of row %1 cannot be shown: %2").arg(RowName(row), error.message()),
+            m_exam.error(path, 0, QStringLiteral("The picture of row %1 cannot be shown: %2").arg(RowName(row), error.message()),
                          load == LoadBitmap ? QStringLiteral("Save it as a Windows bitmap (BMP).")
                                             : QStringLiteral("Save it again in the format its extension names."));
+            return std::nullopt;
         }
     }
 
     // The four button pictures make one list of 24 x 24 entries, one per button.
     void buttonPicture(int row, const QString& value)
     {
-        picture(row, value, LoadPicture);
-        const QString path = m_exam.supportFile(value);
-        QImageReader reader(path, "png");
-        const QSize size = reader.size();
-        if (value.isEmpty() || !size.isValid() || size == QSize(kButtonImageSize, kButtonImageSize))
+        const std::optional<QImage> decoded = picture(row, value, LoadButtonPicture);
+        if (!decoded || decoded->size() == QSize(kButtonImageSize, kButtonImageSize))
             return;
+        const QString path = m_exam.supportFile(value);
+        const QSize size = decoded->size();
         const QString fix = QStringLiteral("Make it %1 x %1 pixels.").arg(kButtonImageSize);
         const QString measured = QStringLiteral("The button picture of row %1 is %2 x %3")
                                      .arg(RowName(row)).arg(size.width()).arg(size.height());

@@ -6,6 +6,7 @@
 #include "online/PackageVersions.h"
 #include "platform/FolderListing.h"
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 #include "platform/webupdate/UpdateRules.h"
 
@@ -246,7 +247,7 @@ void CheckUpdates(Examination& examination)
                           sign);
     for (const UpdateFile& file : rules->files) {
         const QString path = examination.packageFile(file.path);
-        if (!QFileInfo::exists(path))
+        if (!IsRegularFile(path))
             examination.warning(path, 0, QStringLiteral("The control file lists this file, which is missing."), sign);
         else if (QFileInfo(path).size() != file.size || FileSha256(path) != file.sha256)
             examination.warning(path, 0, QStringLiteral("The file differs from what the control file lists."), sign);
