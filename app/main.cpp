@@ -32,6 +32,7 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
     QtMessageBoxes messageBoxes;
     if (logError) {
         messageBoxes.show(nullptr, ErrorReportCaption(), *logError, MessageIcon::Error,
