@@ -10,16 +10,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
+source "$top/tools/packages.sh"
 packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-pdf-dev libfontconfig-dev libelf-dev libzip-dev libdeflate-dev libpugixml-dev libexpat1-dev libboost-dev libcurl4-openssl-dev libsodium-dev zlib1g-dev
-  fonts-dejavu-core fonts-farsiweb
+  "${build_packages[@]}"
   xvfb xauth xdotool imagemagick
-  libreoffice-calc-nogui poppler-utils oxygen-icon-theme
+  libreoffice-calc-nogui poppler-utils
   python3
 )
-
-source "$top/tools/packages.sh"
 
 build() { # build <folder> <cmake options...>
   local folder=$1

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Proves the Debian package on a clean Debian 12: builds the release and its .deb in
 # build/deb, installs the .deb with apt in a fresh bookworm chroot (minbase), starts the
-# installed launcher on the demo package, then removes the package and checks that
-# nothing of it is left behind.
+# installed launcher on the demo package (where opening a workbook and a guide loads the
+# program's modules from where they are installed) and on a package that the installed
+# lumora-doctor makes, then removes the package and checks that nothing of it is left
+# behind.
 #   tools/test-deb-install.sh
 # Run by hand as root (or it asks sudo). The first run downloads a few hundred MB; the
 # bootstrapped system and the packages apt fetched are kept in build/deb for the next.
@@ -21,11 +23,7 @@ mirror=http://deb.debian.org/debian
 demo=/tmp/Zunvy\ Demo # the demo package in the chroot
 
 source "$top/tools/packages.sh"
-install_missing_packages \
-  cmake g++ make pkg-config \
-  qt6-base-dev qt6-base-private-dev qt6-pdf-dev libfontconfig-dev libelf-dev libzip-dev libdeflate-dev libpugixml-dev libexpat1-dev libboost-dev libcurl4-openssl-dev libsodium-dev zlib1g-dev \
-  fonts-dejavu-core fonts-farsiweb oxygen-icon-theme \
-  dpkg-dev file debootstrap
+install_missing_packages "${build_packages[@]}" dpkg-dev file debootstrap
 
 failures=()
 check() { # check <what> <command...>: runs the command and records the result
@@ -111,11 +109,14 @@ cp -a "$build/demo/Zunvy Demo" "$root$demo"
 ln -sfn /usr/bin/Lumora "$root$demo/Lumora"
 cp "$build/$deb" "$root/tmp/"
 mkdir "$root/tmp/home"
+# The end-to-end steps that open documents on a virtual screen.
+cp -r "$top/tests/e2e" "$root/tmp/e2e"
 
 # The dependencies first, from the mirror, so that the files from before the package's
 # installation can be compared with those after its removal (which keeps them).
 started=$SECONDS
 in_root apt-get satisfy -y -q "$(dpkg-deb -f "$build/$deb" Depends)"
+in_root apt-get install -y -q --no-install-recommends xvfb xauth xdotool
 cp "$root"/var/cache/apt/archives/*.deb "$archives/"
 before=$(file_list)
 in_root apt-get install -y -q "/tmp/$deb"
@@ -128,13 +129,16 @@ while IFS= read -r path; do
 done <<<"$installed"
 echo "The package installed ${#installed_files[@]} files"
 
-# The launcher, started through the package's link, writes its trace beside the link
-# and closes at SIGTERM as if the user closed the window.
-rm -f "$root$demo/Debug-0.log"
-check "the launcher runs on the demo package and closes at SIGTERM" \
-  in_root env HOME=/tmp/home QT_QPA_PLATFORM=offscreen timeout --preserve-status --kill-after=10 8 "$demo/Lumora" -Debug
-check "the launcher created its window from the package" \
-  grep -qF "OnCreate -> After Set Components" "$root$demo/Debug-0.log"
+# The launcher, started through a package's link, writes its trace beside the link and
+# closes at SIGTERM as if the user closed the window.
+starts_on() { # starts_on <package folder in the chroot>
+  rm -f "$root$1/Debug-0.log"
+  in_root env HOME=/tmp/home QT_QPA_PLATFORM=offscreen timeout --preserve-status --kill-after=10 8 "$1/Lumora" -Debug \
+    && grep -qF "OnCreate -> After Set Components" "$root$1/Debug-0.log"
+}
+check "the launcher creates its window from the demo package and closes at SIGTERM" starts_on "$demo"
+check "opening a workbook and a guide loads the installed modules" \
+  in_root env HOME=/tmp/home xvfb-run -a -s "-screen 0 1280x800x24" /tmp/e2e/open_documents.sh "$demo"
 check "every library that the programs and modules link is installed" \
   in_root sh -c '! ldd /usr/bin/Lumora /usr/bin/lumora-* /usr/lib/lumora/*.so | grep -F "not found"'
 check "lumora-update makes a key pair, signs a release and checks it" in_root sh -ec '
@@ -142,9 +146,10 @@ check "lumora-update makes a key pair, signs a release and checks it" in_root sh
   lumora-update keygen /tmp/key.secret /tmp/key.pub
   lumora-update sign --key /tmp/key.secret --release 1 /tmp/release
   lumora-update verify /tmp/key.pub /tmp/release/update-rules.inf'
-if [ -x "$root/usr/bin/lumora-doctor" ]; then
-  check "lumora-doctor finds the demo package sound" in_root lumora-doctor "$demo"
-fi
+check "lumora-doctor finds the demo package sound" in_root lumora-doctor "$demo"
+check "lumora-doctor --new makes a package from the installed template" \
+  in_root lumora-doctor --new "Chroot Bots" "/tmp/Chroot Bots"
+check "the launcher creates its window from the new package" starts_on "/tmp/Chroot Bots"
 
 check "apt removes the package" in_root apt-get remove -y -q lumora
 left=()
