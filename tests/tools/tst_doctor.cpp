@@ -181,6 +181,45 @@ private slots:
         QCOMPARE(report.exitStatus(), 0);
     }
 
+    // What the launcher will use is told too: the bots in the side bar's order, the
+    // account bot, the engines, the folders that are no bots.
+    void catalogueIsDescribed()
+    {
+        const QString package = m_dir->filePath("Described");
+        QVERIFY(QDir().mkpath(package));
+        for (const QString& entry : QDir(DEMO_PACKAGE).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QVERIFY(QFile::link(DEMO_PACKAGE "/" + entry, package + '/' + entry) || entry == "Bots");
+        QVERIFY(QFile::remove(package + "/Bots"));
+        QVERIFY(QDir().mkpath(package + "/Bots/Notes"));
+        for (const QString& entry : QDir(DEMO_PACKAGE "/Bots").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QVERIFY(QFile::link(DEMO_PACKAGE "/Bots/" + entry, package + "/Bots/" + entry));
+        WritePackage(package, {"Bots/Notes/ideas.txt"});
+
+        // The folders' order is the file system's listing order, but for the account bot,
+        // which comes first.
+        QStringList bots;
+        QString sideBar;
+        for (const Finding& finding : ExaminePackage(package).findings) {
+            if (finding.topic != "bots")
+                continue;
+            if (finding.message.startsWith("Bots in the side bar's order: "))
+                sideBar = finding.message;
+            else
+                bots.append(finding.message + " | " + finding.file);
+        }
+        QVERIFY2(sideBar.startsWith("Bots in the side bar's order: \"Instagram_Account\", "), qPrintable(sideBar));
+        for (const char* bot : {"\"Price Watcher\"", "\"Invoice Collector\"", "\"Daily Report\"", "\"Budget Planner\""})
+            QVERIFY2(sideBar.contains(bot), qPrintable(sideBar));
+        bots.sort();
+        QCOMPARE(bots, (QStringList{
+            "Account bot, listed first | Bots/Instagram_Account",
+            "Engine of the bots folder's own script \"Daily Report.zbs\" | Bots/Daily Report Engine.exe",
+            "Engine of the other scripts | Bots/Zunvy Engine.exe",
+            "Not a bot: it holds no script (.zbs) or workbook (.xlsx) directly | Bots/Notes",
+            "Usage note: the help button opens https://www.zunvy.example/en/bots/invoice-collector?from=ui | Bots/Invoice Collector/Usage.txt",
+        }));
+    }
+
     // A new package passes, with the two warnings of what each maker brings: the bot
     // engine and the update key.
     void newPackagePassesAndNamesItself()
