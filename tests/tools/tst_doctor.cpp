@@ -4,6 +4,7 @@
 #include "platform/Localizer.h"
 #include "platform/LumoraError.h"
 #include "platform/TextFile.h"
+#include "platform/webupdate/UpdateRules.h"
 #include "support/FixturePackage.h"
 
 #include <QDir>
@@ -136,6 +137,20 @@ const QList<BrokenPackage>& BrokenPackages()
         {"a damaged update key",
          [](const QString& p) { Write(p + kFiles + "update-key.pub", "not a key\n"); },
          Severity::Error, "updates", kFiles + "update-key.pub", 1, "The update key is damaged"},
+        {"an unsigned release where the package takes signed ones only",
+         [](const QString& p) {
+             Write(p + kFiles + "update-key.pub", MakeUpdateKeyPair().publicKey.toBase64() + "\n");
+             Write(p + "update-rules.inf", WriteUpdateRules({1, QDate(2026, 12, 13), {}, {}, {}}));
+         },
+         Severity::Error, "updates", "update-rules.inf", 0, "The control file is not signed"},
+        {"a signed release that lists a file the folder holds otherwise",
+         [](const QString& p) {
+             const UpdateKeyPair keys = MakeUpdateKeyPair();
+             Write(p + kFiles + "update-key.pub", keys.publicKey.toBase64() + "\n");
+             const UpdateFile changed{"package-major-version.txt", "package-major-version.txt", 5, QByteArray(32, 'x')};
+             Write(p + "update-rules.inf", SignUpdateRules(WriteUpdateRules({1, QDate(2026, 12, 13), {changed}, {}, {}}), keys.secretKey));
+         },
+         Severity::Warning, "updates", "package-major-version.txt", 0, "differs from what the control file lists"},
         {"a broken link to the launcher",
          [](const QString& p) { QFile::remove(p + "Lumora"); QFile::link(p + "nowhere/Lumora", p + "Lumora"); },
          Severity::Error, "launcher", "Lumora", 0, "The link to the launcher is broken"},
