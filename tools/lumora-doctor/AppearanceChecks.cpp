@@ -243,7 +243,7 @@ void CheckAppearanceSettings(Examination& examination)
     }
     examination.info(path, QStringLiteral("Appearance settings: %1 rows").arg(rows.size()));
     SettingsCheck check(examination, path, rows);
+    check.positions(); // first, so that a shift is told before the lines it pushes past the end
     check.rowCount();
-    check.positions();
     check.values();
 }
