@@ -3,7 +3,6 @@
 # relative to its own folder) and the desktop entry with its icon in share;
 # `cpack -G DEB` in the build folder makes lumora_<version>_<arch>.deb of the same files.
 # Every install() rule of the tree goes into the package: none is tied to a component.
-include(GNUInstallDirs)
 
 install(TARGETS Lumora lumora-update RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

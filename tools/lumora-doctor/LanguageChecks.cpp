@@ -153,11 +153,12 @@ void CheckFonts(Examination& examination)
     const QString face = GetFontFaceName(path);
     FontTable fonts;
     fonts.addFontFile(path);
-    if (face.isEmpty() || !fonts.isRegistered(path)) {
+    const bool loads = fonts.isRegistered(path);
+    fonts.removeFontFile(path);
+    if (face.isEmpty() || !loads) {
         examination.error(path, 0, QStringLiteral("The interface font cannot be loaded: the window uses the system's "
                                                   "font."), fix);
         return;
     }
-    fonts.removeFontFile(path);
     examination.info(path, QStringLiteral("Interface font: \"%1\"").arg(face));
 }
