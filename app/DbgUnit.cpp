@@ -1,8 +1,8 @@
 #include "app/DbgUnit.h"
 
 #include "platform/LumoraError.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -20,20 +20,26 @@ const std::array<QString, 6> kDebugSwitches = {
 
 const QByteArray kSeparatorLine = QByteArray(57, '-') + "\r\n";
 
+[[noreturn]] void RaiseFileError(const QString& path, const QString& reason)
+{
+    throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+}
+
 [[noreturn]] void RaiseFileError(const QString& path, int error)
 {
-    throw LumoraError(QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    RaiseFileError(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // Writes `bytes` in one open-write-close; `flags` decide whether the file is created
 // or must already exist. Bytes are written whole or not at all: when the disk fills up
 // part-way, the file is cut back to the size it had, so no half entry is ever left.
+// The log is a regular file of the package's folder, never a link out of it.
 void WriteToFile(const QString& path, int flags, const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_WRONLY | O_CLOEXEC, 0644);
+    QString reason;
+    const int fd = OpenRegularFileForWriting(path, flags, reason);
     if (fd < 0)
-        RaiseFileError(path, errno);
+        RaiseFileError(path, reason);
     const off_t start = ::lseek(fd, 0, SEEK_END);
     qsizetype written = 0;
     while (written < bytes.size()) {

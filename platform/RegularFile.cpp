@@ -70,3 +70,23 @@ bool IsRegularFile(const QString& path)
     return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &status) == 0
         && S_ISREG(status.st_mode);
 }
+
+int OpenRegularFileForWriting(const QString& path, int flags, QString& error)
+{
+    const int fd = ::open(EncodeFileName(path).constData(),
+                          (flags & ~O_TRUNC) | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A link (ELOOP), or a FIFO that no one reads (ENXIO).
+        const int reason = errno;
+        error = reason == ELOOP || reason == ENXIO ? NotRegularFileReason() : SystemReason(reason);
+        return -1;
+    }
+    struct stat status = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)) {
+        error = regular ? SystemReason(errno) : NotRegularFileReason();
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}

@@ -25,3 +25,10 @@ QString NotRegularFileReason();
 
 // Whether `path` names a regular file (links are followed).
 bool IsRegularFile(const QString& path);
+
+// Opens `path` for writing, with `flags` such as O_APPEND, O_CREAT or O_TRUNC, only when it
+// names a regular file (or nothing, with O_CREAT): never through a link at its last part,
+// since a package could link its log to a file of the user's, and never blocking on a
+// FIFO or opening a device; O_TRUNC is applied once the file is known to be regular.
+// Gives the open descriptor, or -1 with the reason in `error`.
+int OpenRegularFileForWriting(const QString& path, int flags, QString& error);

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kSeparator = QByteArray(57, '-') + "\r\n";
@@ -123,17 +125,37 @@ private slots:
         QVERIFY(!QFile::exists(DebugLogFile));
     }
 
+    // The log is never written through a link, which a package could point at a file of
+    // the user's, nor into a FIFO or a device.
+    void aLogThatCannotBeCreatedNamesPathAndReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << "directory";
+        QTest::newRow("link to a file outside") << "link" << "not a regular file";
+        QTest::newRow("FIFO") << "fifo" << "not a regular file";
+    }
+
     void aLogThatCannotBeCreatedNamesPathAndReason()
     {
-        WritePackage(m_dir->path(), {"Debug-0.log/"});
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString log = root() + "Debug-0.log";
+        const QString outside = m_dir->filePath("outside/.bashrc");
+        WritePackage(m_dir->path(), {"outside/.bashrc"}, "the user's");
+        if (kind == u"folder")
+            WritePackage(m_dir->path(), {"Debug-0.log/"});
+        if (kind == u"link")
+            QVERIFY(QFile::link(outside, log));
+        if (kind == u"fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(log).constData(), 0600) == 0);
         try {
             InitDebugLog({"Lumora", "-debug"}, launcher());
             QFAIL("no error");
         } catch (const LumoraError& error) {
-            QVERIFY2(error.message().contains(root() + "Debug-0.log")
-                         && error.message().contains("directory"),
-                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(log) && error.message().contains(reason), qPrintable(error.message()));
         }
+        QCOMPARE(ReadAll(outside), QByteArray("the user's"));
     }
 
     void firstActivationRunsOnce_data()
