@@ -1,5 +1,6 @@
 #include "app/DbgUnit.h"
 #include "app/MainFrmU.h"
+#include "package/Catalogue.h"
 #include "package/LumoraLangZ.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
@@ -8,6 +9,7 @@
 #include "platform/QtMessageBoxes.h"
 #include "platform/QuitSignals.h"
 #include "platform/webupdate/UpdateInstaller.h"
+#include "platform/webupdate/UpdateLog.h"
 
 #include <QApplication>
 
@@ -41,16 +43,21 @@ int main(int argc, char* argv[])
     }
 
     // An update that was interrupted is finished or rolled back before anything of the
-    // package is read; one that cannot be is left for the next start.
-    QString recoveryError;
-    if (UpdateInstaller(FolderWithDelimiter(executablePath)).recover(recoveryError) == UpdateInstaller::Recovery::Failed)
-        messageBoxes.show(nullptr, ErrorReportCaption(), recoveryError, MessageIcon::Error, {MessageButton::Ok});
+    // package is read; one that cannot be is left for the next start, and a staging
+    // folder that the launcher did not make is set aside untouched.
+    SystemClock clock;
+    const QString packageFolder = FolderWithDelimiter(executablePath);
+    QString recoveryMessage;
+    const UpdateInstaller::Recovery recovery = UpdateInstaller(packageFolder).recover(recoveryMessage);
+    if (recovery != UpdateInstaller::Recovery::Nothing)
+        AppendUpdateLog(DiscoverPackageFolders(packageFolder).FilesFolder + UpdateLogName(), clock.now(), recoveryMessage);
+    if (recovery == UpdateInstaller::Recovery::Failed || recovery == UpdateInstaller::Recovery::SetAside)
+        messageBoxes.show(nullptr, ErrorReportCaption(), recoveryMessage, MessageIcon::Error, {MessageButton::Ok});
 
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;
     RegistryStore registry;
     OnDemandHttpClient http;
-    SystemClock clock;
     OnDemandIdentity identity;
     int exitCode = 0;
     {

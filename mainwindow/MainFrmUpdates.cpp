@@ -7,6 +7,7 @@
 #include "online/PackageVersions.h"
 #include "package/LumoraLangZ.h"
 #include "package/StoredState.h"
+#include "platform/webupdate/UpdateLog.h"
 #include "platform/webupdate/UpdateWizard.h"
 #include "platform/webupdate/WebUpdate.h"
 
@@ -17,7 +18,7 @@
 void TMainFrm::SetUpWebUpdate()
 {
     m_webUpdate->lastEntryKey = m_packageRegistryKey;
-    m_webUpdate->logFileName = FilesFolder + QStringLiteral("Update.log");
+    m_webUpdate->logFileName = FilesFolder + UpdateLogName();
     m_webUpdate->packageFolder = AppFolder;
     m_webUpdate->publicKeyFile = FilesFolder + QStringLiteral("update-key.pub");
     m_webUpdate->onStatus = [this](const QString& text, int status, int error) {

@@ -76,6 +76,7 @@ std::optional<UpdateRules> ReadUpdateRules(const QByteArray& text, QString& erro
     UpdateRules rules;
     bool formatSeen = false;
     QSet<QString> paths;
+    QSet<QString> folders; // of the paths listed so far
     qsizetype lineStart = 0;
     int lineNumber = 0;
     const auto fail = [&](const QString& what) {
@@ -121,6 +122,16 @@ std::optional<UpdateRules> ReadUpdateRules(const QByteArray& text, QString& erro
                 return fail(QStringLiteral("\"%1\" is not a path inside the package").arg(file->path));
             if (paths.contains(file->path))
                 return fail(QStringLiteral("\"%1\" is listed twice").arg(file->path));
+            // A file may not also be a folder of another listed file.
+            const QStringList parts = file->path.split(u'/');
+            for (qsizetype i = 1; i < parts.size(); ++i) {
+                const QString folder = parts.mid(0, i).join(u'/');
+                if (paths.contains(folder))
+                    return fail(QStringLiteral("\"%1\" is listed as a file and as a folder of \"%2\"").arg(folder, file->path));
+                folders.insert(folder);
+            }
+            if (folders.contains(file->path))
+                return fail(QStringLiteral("\"%1\" is listed as a file and as a folder of another file").arg(file->path));
             paths.insert(file->path);
             rules.files.append(*file);
         } else if (line.startsWith(kSignatureKeyword)) {

@@ -33,7 +33,8 @@ struct UpdateRules {
 // and no rules when the text is not a control file: an unknown or missing format line,
 // a missing or repeated release or date, a file line that does not parse, a path that
 // is not a plain relative path inside the package (see SafeRelativePath), a path listed
-// twice, a signature line that is not the last.
+// twice or listed as a file and as a folder of another, a signature line that is not the
+// last.
 std::optional<UpdateRules> ReadUpdateRules(const QByteArray& text, QString& error);
 
 // The control file for `rules` (without a signature line).

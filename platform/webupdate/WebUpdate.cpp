@@ -1,10 +1,10 @@
 #include "platform/webupdate/WebUpdate.h"
 
 #include "platform/Clock.h"
-#include "platform/FileNames.h"
 #include "platform/HttpClient.h"
 #include "platform/RegistryStore.h"
 #include "platform/webupdate/UpdateInstaller.h"
+#include "platform/webupdate/UpdateLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +14,6 @@
 #include <limits>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -75,18 +73,8 @@ bool WebUpdate::AddressAllowed(const QUrl& address)
 
 void WebUpdate::log(const QString& text, const QUrl& address) const
 {
-    if (logFileName.isEmpty())
-        return;
-    QString line = m_clock.now().toString(QStringLiteral("dd/MM/yyyy hh:mm")) + u' ' + text;
-    if (!hideUrlInLogFile && !address.isEmpty())
-        line += QStringLiteral(" (%1)").arg(address.toString());
-    const QByteArray bytes = line.toUtf8() + '\n';
-    // One write in append mode: a line is in the log whole or not at all.
-    const int fd = ::open(EncodeFileName(logFileName).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.constData(), std::size_t(bytes.size()));
-    ::close(fd);
+    const bool withAddress = !hideUrlInLogFile && !address.isEmpty();
+    AppendUpdateLog(logFileName, m_clock.now(), withAddress ? QStringLiteral("%1 (%2)").arg(text, address.toString()) : text);
 }
 
 QString WebUpdate::problem(const QString& text, const QString& logged, const QUrl& address) const
@@ -173,7 +161,7 @@ WebUpdate::Check WebUpdate::check()
     const UpdateInstaller installer(packageFolder);
     for (const UpdateFile& file : result.rules.files) {
         if (!installer.mayWrite(file.path, error)) {
-            result.problem = problem(QStringLiteral("The update would write outside the package (%1), so it is not installed.").arg(file.path),
+            result.problem = problem(QStringLiteral("The update is refused, and nothing was changed: %1.").arg(error),
                                      QStringLiteral("Refused: %1").arg(error));
             return result;
         }

@@ -117,6 +117,30 @@ private slots:
         QVERIFY(!LogLines(log).contains("g_OtherFolders1=" + dir.filePath("Bots/B")));
     }
 
+    // A package whose staging folder links elsewhere: the start sets the link aside, says
+    // so, and leaves what it points to as it was.
+    void stagingFolderLinkedOutsideIsSetAside()
+    {
+        QTemporaryDir dir;
+        const QString outside = dir.filePath("outside/");
+        WritePackage(outside, {"a", "sub/b"}, "kept");
+        const QString package = dir.filePath("Package/");
+        WritePackage(package, {"Bots/A/a.zbs"}, "script");
+        WriteSupportFiles(package + "Bots/3rd-party files/Lumora Files");
+        QVERIFY(QFile::link(outside, package + ".lumora-update"));
+        QVERIFY(QFile::link(kLauncher, package + "Lumora"));
+        const QString updateLog = package + "Bots/3rd-party files/Lumora Files/Update.log";
+
+        // The error box that tells of it waits for the user; the test ends the launcher.
+        RunUntil(package + "Lumora", {}, [&] { return ReadAll(updateLog).contains("set aside"); });
+        QVERIFY2(ReadAll(updateLog).contains("(it is a link)"), ReadAll(updateLog).constData());
+        QCOMPARE(ReadAll(outside + "a"), QByteArray("kept"));
+        QCOMPARE(ReadAll(outside + "sub/b"), QByteArray("kept"));
+        QCOMPARE(ReadAll(package + "Bots/A/a.zbs"), QByteArray("script"));
+        QVERIFY(!QFileInfo(package + ".lumora-update").isSymLink());
+        QCOMPARE(QDir(package).entryList({".lumora-update.damaged-*"}, QDir::AllEntries | QDir::Hidden | QDir::System).size(), 1);
+    }
+
     void wrongSwitchLeavesTheLogAlone()
     {
         QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // Stages COUNT new files for the package at FOLDER and installs them, the way the update
-// component does: "f/<n>.txt" for every n, of which the even ones exist before. Prints
-// "staged" once the downloads are in place, so that a test can kill it while installing.
+// component does: "f/<n>.txt" for every even n, which exist before, and "d<n>/f.txt" for
+// every odd n, each in a folder of its own that the installation makes. Prints "staged"
+// once the downloads are in place, so that a test can kill it while installing.
 #include "platform/webupdate/UpdateInstaller.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
         QFile staged(installer.stagedFile(n));
         if (!staged.open(QIODevice::WriteOnly) || staged.write("new " + QByteArray::number(n)) < 0)
             return 3;
-        paths.append(QStringLiteral("f/%1.txt").arg(n));
+        paths.append(n % 2 == 0 ? QStringLiteral("f/%1.txt").arg(n) : QStringLiteral("d%1/f.txt").arg(n));
     }
     std::puts("staged");
     std::fflush(stdout);

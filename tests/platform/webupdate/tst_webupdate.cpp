@@ -23,6 +23,9 @@
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -32,15 +35,18 @@ QByteArray Sha256(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// Every file below `root` with its content, links as "-> target".
+// Every file and folder below `root` with its content, folders as "folder", links as
+// "-> target" (never followed).
 QMap<QString, QByteArray> Snapshot(const QString& root)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
         const QString path = QDir(root).relativeFilePath(file.filePath());
-        files.insert(path, file.isSymLink() ? "-> " + file.symLinkTarget().toUtf8() : ReadAll(file.filePath()));
+        files.insert(path, file.isSymLink() ? "-> " + file.symLinkTarget().toUtf8()
+                           : file.isDir()   ? QByteArray("folder")
+                                            : ReadAll(file.filePath()));
     }
     return files;
 }
@@ -85,6 +91,10 @@ private slots:
     void signatures();
 
     void refusesLinksLeadingOutside();
+    void refusesPathsThatAreNoFiles();
+    void recoveryStaysInsideThePackage_data();
+    void recoveryStaysInsideThePackage();
+    void stagingStaysInsideThePackage();
     void killedInstallationIsWhollyOldOrNew();
 
     void downloadsStreamAndCancel();
@@ -92,6 +102,7 @@ private slots:
     void fullDiskLeavesThePackageAsItWas();
     void refusesUntrustedUpdates_data();
     void refusesUntrustedUpdates();
+    void logIsPlainLinesInThePackage();
 
 private:
     WebUpdate& component();
@@ -152,6 +163,10 @@ void TestWebUpdate::readsControlFiles_data()
     QTest::newRow("no path") << head + "file 5 " + sha + " files/a\n" << "line 4";
     QTest::newRow("path outside") << head + "file 5 " + sha + " files/a ../a\n" << "not a path inside";
     QTest::newRow("path twice") << head + "file 5 " + sha + " x a\nfile 5 " + sha + " y a\n" << "line 5: \"a\" is listed twice";
+    QTest::newRow("a file and its folder")
+        << head + "file 5 " + sha + " x a\nfile 5 " + sha + " y a/b\n" << "line 5: \"a\" is listed as a file and as a folder";
+    QTest::newRow("a folder and its file")
+        << head + "file 5 " + sha + " x a/b/c\nfile 5 " + sha + " y a/b\n" << "line 5: \"a/b\" is listed as a file and as a folder";
     QTest::newRow("unknown line") << head + "delete a\n" << "line 4: unknown";
     QTest::newRow("line after the signature")
         << head + "signature " + QByteArray(64, 'x').toBase64() + "\nfile 5 " + sha + " x a\n" << "line 5: nothing may follow";
@@ -268,6 +283,165 @@ void TestWebUpdate::refusesLinksLeadingOutside()
     QVERIFY(installer.mayWrite(QStringLiteral("Bots/New Bot/new.zbs"), error));
 }
 
+// A file only ever replaces a file: a path that names a folder, or lies in a file, is
+// refused before anything is written.
+void TestWebUpdate::refusesPathsThatAreNoFiles()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(m_package + QStringLiteral("Bots/fifo")).constData(), 0600) == 0);
+    const UpdateInstaller installer(m_package);
+    QString error;
+    for (const QString& path : {QStringLiteral("Bots"), QStringLiteral("Bots/Bot A"), QStringLiteral("Bots/fifo")}) {
+        QVERIFY2(!installer.mayWrite(path, error), qPrintable(path));
+        QVERIFY2(error.contains(QStringLiteral("which only a file may replace")), qPrintable(error));
+    }
+    QVERIFY(!installer.mayWrite(QStringLiteral("Bots/Bot A/Usage.txt/x.zbs"), error));
+    QVERIFY2(error.contains(QStringLiteral("\"Bots/Bot A/Usage.txt\", which is not a folder")), qPrintable(error));
+    // A link into the staging folder leads where no release may write.
+    QVERIFY(QDir().mkpath(m_package + UpdateInstaller::StagingFolderName()));
+    QVERIFY(QFile::link(m_package + UpdateInstaller::StagingFolderName(), m_package + QStringLiteral("Bots/staging")));
+    QVERIFY(!installer.mayWrite(QStringLiteral("Bots/staging/journal"), error));
+    QVERIFY(installer.mayWrite(QStringLiteral("Bots/Bot A/Usage.txt"), error));
+}
+
+// What the start-up recovery finds in a package's staging folder, each entry "path =
+// content" (a file), "path/" (a folder) or "path -> target" (a link; "$OUT" is a folder
+// outside the package). Whatever it finds, nothing outside the package changes and a
+// staging folder the installer did not make is set aside untouched.
+void TestWebUpdate::recoveryStaysInsideThePackage_data()
+{
+    QTest::addColumn<QStringList>("staging");
+    QTest::addColumn<int>("recovery");
+    using R = UpdateInstaller::Recovery;
+    const QString journal = QStringLiteral(".lumora-update/journal = lumora-update-journal 2\n");
+    QTest::newRow("staging folder links outside")
+        << QStringList{".lumora-update -> $OUT"} << int(R::SetAside);
+    QTest::newRow("staging folder links to the package's parent")
+        << QStringList{".lumora-update -> .."} << int(R::SetAside);
+    QTest::newRow("staging folder is a file") << QStringList{".lumora-update = x"} << int(R::SetAside);
+    QTest::newRow("journal links outside")
+        << QStringList{".lumora-update/journal -> $OUT/a"} << int(R::SetAside);
+    QTest::newRow("old links outside")
+        << QStringList{".lumora-update/old -> $OUT", journal + "0 1 Bots/Bot A/Bot A.zbs\n"} << int(R::SetAside);
+    QTest::newRow("new links outside") << QStringList{".lumora-update/new -> $OUT"} << int(R::SetAside);
+    QTest::newRow("journal paths through a link outside")
+        << QStringList{"Bots/out -> $OUT", ".lumora-update/old/1 = evil",
+                       journal + "0 0 Bots/out/a\n1 1 Bots/out/.bashrc\n"} << int(R::SetAside);
+    QTest::newRow("journal path is a link outside")
+        << QStringList{"Bots/a -> $OUT/a", journal + "0 0 Bots/a\n"} << int(R::SetAside);
+    QTest::newRow("journal folder through a link outside")
+        << QStringList{"Bots/out -> $OUT", journal + "folder Bots/out/sub\n"} << int(R::SetAside);
+    QTest::newRow("journal path names a folder")
+        << QStringList{".lumora-update/old/0 = evil", journal + "0 1 Bots/Bot A\n"} << int(R::SetAside);
+    QTest::newRow("journal path lies in a file")
+        << QStringList{journal + "0 0 Bots/Bot A/Usage.txt/x\n"} << int(R::SetAside);
+    QTest::newRow("journal path with ..")
+        << QStringList{journal + "0 0 Bots/../../a\n"} << int(R::SetAside);
+    QTest::newRow("journal of garbage") << QStringList{".lumora-update/journal = \x7f\x01"} << int(R::SetAside);
+    QTest::newRow("staging folder of another user")
+        << QStringList{".lumora-update/old/0 = evil", journal + "0 1 Bots/Bot A/Bot A.zbs\n", "owner .lumora-update"}
+        << int(R::SetAside);
+    QTest::newRow("journal is a folder") << QStringList{".lumora-update/journal/"} << int(R::SetAside);
+    // The installer's own folders: links inside them are removed, never followed.
+    QTest::newRow("downloads with links outside")
+        << QStringList{".lumora-update/new/0 -> $OUT/a", ".lumora-update/new/1 -> $OUT", ".lumora-update/new/2/x -> $OUT"}
+        << int(R::Nothing);
+    QTest::newRow("committed, with links outside")
+        << QStringList{".lumora-update/committed = ", ".lumora-update/old/0 -> $OUT",
+                       journal + "0 1 Bots/Bot A/Bot A.zbs\n"} << int(R::Finished);
+    // Rolled back: the file it replaced is back, the one it added and the folders it made
+    // are gone, and a folder it made that now holds something else is kept.
+    QTest::newRow("rolled back with the folders it made")
+        << QStringList{"Bots/Bot A/Bot A.zbs = new", ".lumora-update/old/0 = old", "Bots/New/Sub/new.zbs = new",
+                       "Bots/Kept/other.txt = the user's",
+                       journal + "folder Bots/New\nfolder Bots/New/Sub\nfolder Bots/Kept\n"
+                                 "0 1 Bots/Bot A/Bot A.zbs\n1 0 Bots/New/Sub/new.zbs\n"}
+        << int(R::RolledBack);
+}
+
+void TestWebUpdate::recoveryStaysInsideThePackage()
+{
+    QFETCH(QStringList, staging);
+    QFETCH(int, recovery);
+    const QString outside = m_dir->filePath(QStringLiteral("outside/"));
+    WritePackage(outside, {QStringLiteral("a"), QStringLiteral("sub/b")}, "kept");
+    const QMap<QString, QByteArray> outsideBefore = Snapshot(outside);
+    const QMap<QString, QByteArray> packageBefore = Snapshot(m_package);
+    for (const QString& entry : staging) {
+        if (entry.contains(QStringLiteral(" -> "))) {
+            const QString path = m_package + entry.section(QStringLiteral(" -> "), 0, 0);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(QFile::link(entry.section(QStringLiteral(" -> "), 1).replace(QStringLiteral("$OUT"), outside.chopped(1)), path));
+        } else if (entry.startsWith(QStringLiteral("owner "))) {
+            if (::geteuid() != 0)
+                QSKIP("Giving a folder to another user needs root");
+            QVERIFY(::chown(QFile::encodeName(m_package + entry.mid(6)).constData(), 65534, 65534) == 0);
+        } else if (entry.endsWith(u'/')) {
+            QVERIFY(QDir().mkpath(m_package + entry));
+        } else {
+            WritePackage(m_package, {entry.section(QStringLiteral(" = "), 0, 0)}, entry.section(QStringLiteral(" = "), 1).toUtf8());
+        }
+    }
+    const auto withoutStaging = [](const QMap<QString, QByteArray>& files) {
+        QMap<QString, QByteArray> kept;
+        for (auto file = files.begin(); file != files.end(); ++file) {
+            if (!file.key().startsWith(UpdateInstaller::StagingFolderName()))
+                kept.insert(file.key(), file.value());
+        }
+        return kept;
+    };
+    const QMap<QString, QByteArray> packageStaged = withoutStaging(Snapshot(m_package));
+
+    QString message;
+    QCOMPARE(int(UpdateInstaller(m_package).recover(message)), recovery);
+    QCOMPARE(Snapshot(outside), outsideBefore);
+    QVERIFY(!QFileInfo::exists(m_package + UpdateInstaller::StagingFolderName())
+            && !QFileInfo(m_package + UpdateInstaller::StagingFolderName()).isSymLink());
+    const QStringList setAside = QDir(m_package).entryList({QStringLiteral(".lumora-update.damaged-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    if (recovery == int(UpdateInstaller::Recovery::SetAside)) {
+        QCOMPARE(setAside.size(), 1);
+        QVERIFY2(message.contains(setAside[0]) && message.contains(QStringLiteral("nothing else was changed")), qPrintable(message));
+        QCOMPARE(withoutStaging(Snapshot(m_package)), packageStaged);
+    } else if (recovery == int(UpdateInstaller::Recovery::RolledBack)) {
+        QVERIFY(setAside.isEmpty());
+        QMap<QString, QByteArray> expected = packageBefore;
+        expected.insert(QStringLiteral("Bots/Kept"), "folder");
+        expected.insert(QStringLiteral("Bots/Kept/other.txt"), "the user's");
+        QCOMPARE(Snapshot(m_package), expected);
+    } else {
+        QVERIFY(setAside.isEmpty());
+        QCOMPARE(Snapshot(m_package), packageStaged);
+    }
+    // Whatever was found, a later start has nothing left to do.
+    QCOMPARE(int(UpdateInstaller(m_package).recover(message)), int(UpdateInstaller::Recovery::Nothing));
+}
+
+// Downloads begin in a staging folder of the installer's own: one that links elsewhere is
+// set aside, never emptied, and an installation into it is refused.
+void TestWebUpdate::stagingStaysInsideThePackage()
+{
+    const QString outside = m_dir->filePath(QStringLiteral("outside/"));
+    WritePackage(outside, {QStringLiteral("a")}, "kept");
+    const QMap<QString, QByteArray> outsideBefore = Snapshot(outside);
+    const QString staging = m_package + UpdateInstaller::StagingFolderName();
+    UpdateInstaller installer(m_package);
+
+    QVERIFY(QFile::link(outside, staging));
+    installer.discard();
+    QVERIFY(installer.beginStaging());
+    QVERIFY(QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink());
+    WritePackage(staging, {QStringLiteral("new/0")}, "new");
+    QVERIFY(QFile::remove(staging + QStringLiteral("/new/0")) && QFile::link(outside + QStringLiteral("a"), staging + QStringLiteral("/new/0")));
+    QString error;
+    QVERIFY(!installer.install({QStringLiteral("Bots/Bot A/Bot A.zbs")}, error));
+    QVERIFY2(error.contains(QStringLiteral("was not downloaded")), qPrintable(error));
+    QVERIFY(QDir(staging).removeRecursively() && QFile::link(outside, staging));
+    QVERIFY(!installer.install({QStringLiteral("Bots/Bot A/Bot A.zbs")}, error));
+    QVERIFY2(error.contains(QStringLiteral("staging folder is damaged: it is a link")), qPrintable(error));
+
+    QCOMPARE(Snapshot(outside), outsideBefore);
+    QCOMPARE(ReadAll(m_package + QStringLiteral("Bots/Bot A/Bot A.zbs")), QByteArray("old"));
+}
+
 // An installation killed at random moments, and finished or rolled back by the next
 // start, leaves every file old or every file new.
 void TestWebUpdate::killedInstallationIsWhollyOldOrNew()
@@ -278,13 +452,15 @@ void TestWebUpdate::killedInstallationIsWhollyOldOrNew()
         for (int n = 0; n < kFiles; n += 2)
             WritePackage(m_package, {QStringLiteral("f/%1.txt").arg(n)}, "old " + QByteArray::number(n));
     };
+    // Even files exist before; odd ones are added, each in a folder the installation makes.
     const auto state = [&] {
         int olds = 0, news = 0;
         for (int n = 0; n < kFiles; ++n) {
-            const QByteArray content = ReadAll(m_package + QStringLiteral("f/%1.txt").arg(n));
+            const QString path = m_package + (n % 2 == 0 ? QStringLiteral("f/%1.txt") : QStringLiteral("d%1/f.txt")).arg(n);
+            const QByteArray content = ReadAll(path);
             if (content == "new " + QByteArray::number(n))
                 ++news;
-            else if (content == (n % 2 == 0 ? "old " + QByteArray::number(n) : QByteArray()))
+            else if (n % 2 == 0 ? content == "old " + QByteArray::number(n) : !QFileInfo::exists(QFileInfo(path).path()))
                 ++olds;
         }
         return news == kFiles ? QStringLiteral("new") : olds == kFiles ? QStringLiteral("old")
@@ -436,6 +612,9 @@ void TestWebUpdate::refusesUntrustedUpdates_data()
     QTest::newRow("path with ..") << "dotdot" << "damaged";
     QTest::newRow("absolute path") << "absolute" << "damaged";
     QTest::newRow("link leading outside") << "link" << "outside the package";
+    QTest::newRow("path names a bot's folder") << "folder" << "\"Bots/Bot A\" is a folder";
+    QTest::newRow("path names the bots folder, unsigned without a key") << "bots" << "\"Bots\" is a folder";
+    QTest::newRow("path lies in a file") << "infile" << "which is not a folder";
     QTest::newRow("bad signature") << "badsignature" << "not signed by the package's maker";
     QTest::newRow("unsigned with a key") << "unsigned" << "not signed by the package's maker";
     QTest::newRow("older release replayed") << "replayed" << "older than release 9";
@@ -446,7 +625,8 @@ void TestWebUpdate::refusesUntrustedUpdates()
 {
     QFETCH(QString, fault);
     QFETCH(QString, problem);
-    WritePackage(m_package, {QStringLiteral("Bots/update-key.pub")}, m_keys.publicKey.toBase64());
+    if (fault != u"bots")
+        WritePackage(m_package, {QStringLiteral("Bots/update-key.pub")}, m_keys.publicKey.toBase64());
     const QString outside = m_dir->filePath(QStringLiteral("outside/"));
     WritePackage(outside, {QStringLiteral("kept.txt")}, "kept");
     QVERIFY(QFile::link(outside, m_package + QStringLiteral("Bots/out")));
@@ -462,6 +642,12 @@ void TestWebUpdate::refusesUntrustedUpdates()
         served.files[0].second = "new script and more";
     if (fault == u"link")
         rules.files[0].path = QStringLiteral("Bots/out/kept.txt");
+    if (fault == u"folder")
+        rules.files[0].path = QStringLiteral("Bots/Bot A");
+    if (fault == u"bots")
+        rules.files[0].path = QStringLiteral("Bots");
+    if (fault == u"infile")
+        rules.files[0].path = QStringLiteral("Bots/Bot A/Usage.txt/x.zbs");
     if (fault == u"badsignature")
         secretKey = MakeUpdateKeyPair().secretKey;
     if (fault == u"http")
@@ -471,7 +657,7 @@ void TestWebUpdate::refusesUntrustedUpdates()
         controlFile.replace("Bots/Bot A/Bot A.zbs", "Bots/../../x.zbs");
     if (fault == u"absolute")
         controlFile.replace("Bots/Bot A/Bot A.zbs", "/tmp/x.zbs");
-    if (fault != u"unsigned")
+    if (fault != u"unsigned" && fault != u"bots")
         controlFile = SignUpdateRules(controlFile, secretKey);
     Serve(m_server, served, controlFile);
     if (fault == u"replayed") {
@@ -493,6 +679,28 @@ void TestWebUpdate::refusesUntrustedUpdates()
     QCOMPARE(Snapshot(m_dir->path() + QStringLiteral("/Package")), before);
     QCOMPARE(Snapshot(outside), outsideBefore);
     QVERIFY(ReadAll(m_dir->filePath(QStringLiteral("Update.log"))).contains("Refused"));
+}
+
+// The log tells what a hostile control file holds without being shaped by it: one line
+// per event, control characters escaped. It is never written through a link.
+void TestWebUpdate::logIsPlainLinesInThePackage()
+{
+    QByteArray controlFile = WriteUpdateRules({4, QDate(2026, 12, 13), {{"Bots/a", "files/0", 1, QByteArray(32, 'a')}}, {}, {}});
+    controlFile.replace("Bots/a", QByteArray("Bots/a\rFAKE LINE\0b", 18));
+    m_server.answer("/update/update-rules.inf", {200, controlFile});
+    const QString logFile = m_dir->filePath(QStringLiteral("Update.log"));
+    WebUpdate& update = component();
+    QVERIFY(update.check().problem.contains(QStringLiteral("damaged")));
+    const QByteArray log = ReadAll(logFile);
+    QVERIFY2(log.contains("\"Bots/a\\x0DFAKE LINE\\x00b\" is not a path"), log.constData());
+    QCOMPARE(log.count('\n'), 2);
+    QVERIFY(!log.contains('\r') && !log.contains('\0'));
+
+    const QString outside = m_dir->filePath(QStringLiteral("outside.txt"));
+    WritePackage(m_dir->path(), {QStringLiteral("outside.txt")}, "the user's");
+    QVERIFY(QFile::remove(logFile) && QFile::link(outside, logFile));
+    update.check();
+    QCOMPARE(ReadAll(outside), QByteArray("the user's"));
 }
 
 QTEST_GUILESS_MAIN(TestWebUpdate)
