@@ -57,6 +57,9 @@ int main(int argc, char* argv[])
     LumoraLangZ::RegisterStrings();
     DesktopShell shell;
     RegistryStore registry;
+    registry.onLastingWriteProblem = [&](const QString& message) {
+        messageBoxes.show(nullptr, ErrorReportCaption(), message, MessageIcon::Error, {MessageButton::Ok});
+    };
     OnDemandHttpClient http;
     OnDemandIdentity identity;
     int exitCode = 0;

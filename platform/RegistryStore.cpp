@@ -200,6 +200,8 @@ public:
     bool held() const { return m_held; }
     // Why the lock is not held.
     const QString& failure() const { return m_failure; }
+    // Whether it is not held because its file cannot be opened or made, which no wait mends.
+    bool cannotBeMade() const { return !m_file.isOpen(); }
 
 private:
     FileDescriptor m_file;
@@ -224,18 +226,25 @@ QJsonObject RegistryStore::load() const
 
 bool RegistryStore::update(const std::function<bool(QJsonObject&)>& change)
 {
-    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        reportLastingProblem(QStringLiteral("its folder \"%1\" cannot be made").arg(folder));
         return false;
-    const FileLock lock(m_filePath + QStringLiteral(".lock"), kLockTimeout);
+    }
+    const QString lockPath = m_filePath + QStringLiteral(".lock");
+    const FileLock lock(lockPath, kLockTimeout);
     if (!lock.held()) {
         qWarning("The registry store %s cannot be locked (%s); nothing is written.", qPrintable(m_filePath),
                  qPrintable(lock.failure()));
+        if (lock.cannotBeMade())
+            reportLastingProblem(QStringLiteral("its lock \"%1\" cannot be made (%2)").arg(lockPath, lock.failure()));
         return false;
     }
     StoreFile file = ReadStoreFile(m_filePath);
     if (file.state == FileState::Unreadable) {
         qWarning("The registry store %s cannot be read (%s); it is left as it is and nothing is written.",
                  qPrintable(m_filePath), qPrintable(file.reason));
+        reportLastingProblem(QStringLiteral("it cannot be read (%1)").arg(file.reason));
         return false;
     }
     if (!change(file.keys))
@@ -247,6 +256,16 @@ bool RegistryStore::update(const std::function<bool(QJsonObject&)>& change)
     if (file.state == FileState::Corrupt && !SetAside(m_filePath, file.reason))
         return false;
     return WriteAtomically(m_filePath, bytes);
+}
+
+void RegistryStore::reportLastingProblem(const QString& problem)
+{
+    if (m_lastingProblemReported || !onLastingWriteProblem)
+        return;
+    m_lastingProblemReported = true;
+    onLastingWriteProblem(QStringLiteral("The settings cannot be saved in \"%1\": %2. The window's place, the news read "
+                                         "mark and the date of the last update are not kept until this is mended.")
+                              .arg(m_filePath, problem));
 }
 
 bool RegistryStore::keyExists(const QString& keyPath) const

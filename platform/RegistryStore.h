@@ -42,12 +42,17 @@ class QJsonValue;
 //    writes fail until it is repaired or removed by hand.
 // Writes also fail when the lock cannot be made or taken, when the folder is read-only
 // or the disk full (the store is then unchanged), and when the store would grow beyond
-// 1 MiB.
+// 1 MiB. A fault that fails every write until it is mended by hand (the lock or the
+// folder cannot be made, the file cannot be read) is told once, through
+// onLastingWriteProblem, so that it is not only seen as values that are not kept.
 class RegistryStore {
 public:
     enum class ValueType { None, Integer, String };
 
     explicit RegistryStore(const QString& filePath = DefaultFilePath());
+
+    // Called with a message for the user at the first write that fails for a lasting fault.
+    std::function<void(const QString& message)> onLastingWriteProblem;
 
     // "<XDG config folder>/Lumora/registry.json".
     static QString DefaultFilePath();
@@ -83,6 +88,8 @@ private:
     // returns false (then nothing is written).
     bool update(const std::function<bool(QJsonObject&)>& change);
     void writeValues(const QString& keyPath, const QList<std::pair<QString, QJsonValue>>& values);
+    void reportLastingProblem(const QString& problem);
 
     QString m_filePath;
+    bool m_lastingProblemReported = false;
 };

@@ -379,6 +379,8 @@ private slots:
             QCOMPARE(::flock(lock.handle(), LOCK_EX), 0);
         }
         RegistryStore store(path);
+        QStringList told;
+        store.onLastingWriteProblem = [&](const QString& message) { told.append(message); };
         const QString key = OtherInstallationKey(0) + QStringLiteral("\\Settings");
 
         const QDeadlineTimer bound(std::chrono::seconds(10));
@@ -386,6 +388,13 @@ private slots:
         QCOMPARE(ErrorOf([&] { store.writeInteger(key, QStringLiteral("MainForm_Width"), 1); }),
                  QStringLiteral("Failed to set data for 'MainForm_Width'"));
         QVERIFY(!bound.hasExpired());
+        // A fault that no wait mends is told once; one that passes by itself is not.
+        if (fault == u"lock cannot be made" || fault == u"read-only folder") {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].contains(path) && told[0].contains(QStringLiteral("are not kept")), qPrintable(told[0]));
+        } else {
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
+        }
         QCOMPARE(store.readInteger(key, QStringLiteral("MainForm_Width")), 800);
         QCOMPARE(ReadAll(path), before);
         QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
