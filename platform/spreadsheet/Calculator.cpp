@@ -305,7 +305,7 @@ Calculator::Engine::FormulaCell Calculator::Engine::read(const Position& at)
         try {
             parsed = formula::ParseFormula(text, row, column);
         } catch (const formula::NotEvaluable& error) {
-            qDebug("Cannot read the formula %s: %s", qPrintable(text), qPrintable(error.what));
+            qDebug("Cannot read the formula %s: %s", qPrintable(text.left(100)), qPrintable(error.what));
             m_parsed.erase(cell->formula);
             return formula;
         }

@@ -185,7 +185,7 @@ private:
                 return Unary(node.op, values.front(), m_workbook.uses1904Dates());
             });
         }
-        case Node::Kind::Binary: return binary(node, asArray);
+        case Node::Kind::Chain: return chain(node, asArray);
         }
         return Error(CellError::Value);
     }
@@ -256,16 +256,23 @@ private:
         return result;
     }
 
-    Value binary(const Node& node, bool asArray)
+    // The chain's operators applied from left to right.
+    Value chain(const Node& node, bool asArray)
     {
-        const Value left = evaluate(node.children[0], asArray);
-        const Value right = evaluate(node.children[1], asArray);
-        if (node.op == Operator::Range || node.op == Operator::Union || node.op == Operator::Intersection)
-            return referenceOperator(node.op, left, right);
+        Value left = evaluate(node.children.front(), asArray);
+        for (std::size_t i = 0; i < node.operators.size(); ++i)
+            left = binary(node.operators[i], left, evaluate(node.children[i + 1], asArray), asArray);
+        return left;
+    }
+
+    Value binary(Operator op, const Value& left, const Value& right, bool asArray) const
+    {
+        if (op == Operator::Range || op == Operator::Union || op == Operator::Intersection)
+            return referenceOperator(op, left, right);
         const Value a = operandOf(left, asArray);
         const Value b = operandOf(right, asArray);
         return elementwise({&a, &b}, [&](const std::vector<CellValue>& values) {
-            return Binary(node.op, values[0], values[1], m_workbook.uses1904Dates());
+            return Binary(op, values[0], values[1], m_workbook.uses1904Dates());
         });
     }
 

@@ -52,14 +52,19 @@ private:
         return true;
     }
 
-    static Node binary(Operator op, Node left, Node right)
+    // `left`, then `op` and `right`: a chain that `left` starts or continues. Applied from
+    // left to right, "(1+2)*3" is the chain 1, +2, *3.
+    static Node chained(Node left, Operator op, Node right)
     {
-        Node node;
-        node.kind = Node::Kind::Binary;
-        node.op = op;
-        node.children.push_back(std::move(left));
-        node.children.push_back(std::move(right));
-        return node;
+        if (left.kind != Node::Kind::Chain) {
+            Node chain;
+            chain.kind = Node::Kind::Chain;
+            chain.children.push_back(std::move(left));
+            left = std::move(chain);
+        }
+        left.children.push_back(std::move(right));
+        left.operators.push_back(op);
+        return left;
     }
 
     static Node unary(Operator op, Node operand)
@@ -79,7 +84,7 @@ private:
             bool found = false;
             for (const auto& [token, op] : operators) {
                 if (accept(QStringView(token))) {
-                    left = binary(op, std::move(left), (this->*next)());
+                    left = chained(std::move(left), op, (this->*next)());
                     found = true;
                     break;
                 }
@@ -127,8 +132,13 @@ private:
     Node percent()
     {
         Node operand = signed_();
-        while (accept(u"%"))
+        // Each "%" wraps what is before it, one level deeper.
+        const int depth = m_depth;
+        while (accept(u"%")) {
+            deeper();
             operand = unary(Operator::Percent, std::move(operand));
+        }
+        m_depth = depth;
         return operand;
     }
 
@@ -152,9 +162,9 @@ private:
             const bool spaced = skipSpaces();
             if (peek() == u':') {
                 ++m_at;
-                left = binary(Operator::Range, std::move(left), primary());
+                left = chained(std::move(left), Operator::Range, primary());
             } else if (spaced && (StartsName(peek()) || peek() == u'\'' || peek() == u'(')) {
-                left = binary(Operator::Intersection, std::move(left), primary());
+                left = chained(std::move(left), Operator::Intersection, primary());
             } else {
                 m_at = before;
                 return left;
@@ -162,16 +172,18 @@ private:
         }
     }
 
-    // Parentheses, calls and signs nest at most this deep (spreadsheet programs allow 64
-    // levels of calls), so that neither reading nor evaluating runs out of stack.
+    // Parentheses, calls, signs and "%" nest at most this deep (spreadsheet programs allow
+    // 64 levels of calls), so that neither reading nor evaluating runs out of stack.
     static constexpr int MaxDepth = 256;
 
+    void deeper()
+    {
+        if (++m_depth > MaxDepth)
+            fail(QStringLiteral("a formula nested too deeply"));
+    }
+
     struct Nesting {
-        explicit Nesting(Parser& parser) : m_parser(parser)
-        {
-            if (++m_parser.m_depth > MaxDepth)
-                m_parser.fail(QStringLiteral("a formula nested too deeply"));
-        }
+        explicit Nesting(Parser& parser) : m_parser(parser) { m_parser.deeper(); }
         ~Nesting() { --m_parser.m_depth; }
         Parser& m_parser;
     };
@@ -203,7 +215,7 @@ private:
         ++m_at;
         Node inner = comparison();
         while (accept(u","))
-            inner = binary(Operator::Union, std::move(inner), comparison());
+            inner = chained(std::move(inner), Operator::Union, comparison());
         if (!accept(u")"))
             fail(QStringLiteral("a missing \")\""));
         return inner;
@@ -427,6 +439,8 @@ private:
 
 std::shared_ptr<const ParsedFormula> ParseFormula(const QString& text, int row, int column)
 {
+    if (text.size() > MaxFormulaLength)
+        throw NotEvaluable{QStringLiteral("a formula longer than %1 characters").arg(MaxFormulaLength)};
     auto parsed = std::make_shared<ParsedFormula>();
     parsed->row = row;
     parsed->column = column;

@@ -291,6 +291,8 @@ private slots:
     void calculatesWhatTheFileLeavesOnLoad_data();
     void calculatesWhatTheFileLeavesOnLoad();
     void evaluatesArrayFormulasOfOneCell();
+    void evaluatesLongChainsOfOperators_data();
+    void evaluatesLongChainsOfOperators();
     void savedFileAsksToRecalculateStaleResults_data();
     void savedFileAsksToRecalculateStaleResults();
     void staleResultsSurviveSavingAndOpening();
@@ -678,6 +680,50 @@ void TestCalculation::evaluatesArrayFormulasOfOneCell()
     const Shown shown{{"C1", "22"}, {"D1", "10"}, {"D2", "20"}, {"E1", "12"}};
     QCOMPARE(ShownIn(*workbook, shown), Values(shown));
     QCOMPARE(StaleCells(*workbook), QStringList{"D1"});
+}
+
+// `first`, then `count` times `next`: "1+1+1".
+QString Repeated(const QString& first, const QString& next, int count)
+{
+    return first + next.repeated(count);
+}
+
+void TestCalculation::evaluatesLongChainsOfOperators_data()
+{
+    QTest::addColumn<QString>("formula");   // in B1, A1 holding 1
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("stale");
+
+    QTest::newRow("4 000 additions") << Repeated("=1", "+1", 3999) << "4000" << false;
+    QTest::newRow("subtractions from the left") << Repeated("=9000", "-1", 2000) << "7000" << false;
+    QTest::newRow("precedence along the chain") << Repeated("=2", "*3+1-2^2/4", 500) << "-992" << false;
+    QTest::newRow("references") << Repeated("=A1", "+A1", 2000) << "2001" << false;
+    QTest::newRow("joined text") << "=LEN(" + Repeated("\"ab\"", "&\"ab\"", 1000) + ')' << "2002" << false;
+    QTest::newRow("ranges") << "=SUM(" + Repeated("A1", ":A1", 2000) + ')' << "1" << false;
+    // Longer than a cell holds, or nested deeper than a formula may: kept rather than read.
+    QTest::newRow("20 000 additions") << Repeated("=1", "+1", 19999) << "" << true;
+    QTest::newRow("20 000 references") << Repeated("=A1", "+A1", 19999) << "" << true;
+    QTest::newRow("percent signs") << Repeated("=A1", "%", 300) << "" << true;
+}
+
+// A chain of operators is no deep recursion: it is evaluated, or kept when it is longer
+// than a cell holds; its text follows inserted rows and is saved as it is.
+void TestCalculation::evaluatesLongChainsOfOperators()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, shown);
+    QFETCH(bool, stale);
+
+    const auto workbook = Open({{0, "A1", "1", {}}});
+    Edit(*workbook, 0, "B1", formula);
+    QCOMPARE(ShownAt(*workbook, 0, "B1"), shown);
+    QCOMPARE(StaleCells(*workbook), stale ? QStringList{"B1"} : QStringList{});
+
+    workbook->insertOrDelete(0, {true, 0, 1});
+    const QString moved = formula.mid(1).replace(QStringLiteral("A1"), QStringLiteral("A2"));
+    QCOMPARE(workbook->formula(0, 1, 1), moved);
+    const auto reopened = OpenXlsx(workbook->saveToXlsxData());
+    QCOMPARE(reopened->formula(0, 1, 1), moved);
 }
 
 void TestCalculation::savedFileAsksToRecalculateStaleResults_data()
