@@ -453,9 +453,6 @@ void Calculator::Engine::evaluate(const Step& step)
         } catch (const formula::NotEvaluable& error) {
             qDebug("Cannot evaluate the formula of %s: %s", qPrintable(CellReference(at.row, at.column)),
                    qPrintable(error.what));
-        } catch (const std::exception& error) {
-            // A fault of ours in a function fails its own cell only.
-            qWarning("Cannot evaluate the formula of %s: %s", qPrintable(CellReference(at.row, at.column)), error.what());
         }
     }
     if (value && *value != m_workbook.value(at.sheet, at.row, at.column))

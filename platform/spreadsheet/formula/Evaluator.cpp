@@ -1,7 +1,10 @@
 #include "platform/spreadsheet/formula/Evaluator.h"
 
+#include <QtDebug>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace spreadsheet::formula {
@@ -11,10 +14,14 @@ namespace {
 // Names that lead to themselves or nest deeper than this are #NAME?.
 constexpr int MaxNameDepth = 32;
 
-CellValue Finite(CellValue value)
+// A result as a cell holds it: a number that is not finite is #NUM!, text longer than a
+// cell holds #VALUE! (so that "&", CONCATENATE and the like cannot double text without end).
+CellValue Held(CellValue value)
 {
     if ((value.type == CellType::Number) && !std::isfinite(value.number))
         return Error(CellError::Num);
+    if (value.type == CellType::Text && value.text.size() > MaxTextLength)
+        return Error(CellError::Value);
     return value;
 }
 
@@ -44,7 +51,7 @@ CellValue Binary(Operator op, const CellValue& a, const CellValue& b, bool date1
                 return *operand;
         }
         switch (op) {
-        case Operator::Concatenate: return Text(TextOf(a) + TextOf(b));
+        case Operator::Concatenate: return Held(Text(TextOf(a) + TextOf(b)));
         case Operator::Equal: return Boolean(Compare(a, b) == 0);
         case Operator::NotEqual: return Boolean(Compare(a, b) != 0);
         case Operator::Less: return Boolean(Compare(a, b) < 0);
@@ -56,16 +63,16 @@ CellValue Binary(Operator op, const CellValue& a, const CellValue& b, bool date1
         const double x = NumberOf(a, date1904);
         const double y = NumberOf(b, date1904);
         switch (op) {
-        case Operator::Add: return Finite(Number(x + y));
-        case Operator::Subtract: return Finite(Number(x - y));
-        case Operator::Multiply: return Finite(Number(x * y));
-        case Operator::Divide: return y == 0 ? Error(CellError::Div0) : Finite(Number(x / y));
+        case Operator::Add: return Held(Number(x + y));
+        case Operator::Subtract: return Held(Number(x - y));
+        case Operator::Multiply: return Held(Number(x * y));
+        case Operator::Divide: return y == 0 ? Error(CellError::Div0) : Held(Number(x / y));
         case Operator::Power:
             if (x == 0 && y == 0)
                 return Error(CellError::Num);
             if (x == 0 && y < 0)
                 return Error(CellError::Div0);
-            return Finite(Number(std::pow(x, y)));
+            return Held(Number(std::pow(x, y)));
         default: break;
         }
     } catch (const FormulaError& error) {
@@ -244,13 +251,16 @@ private:
             return apply(values);
         }
         Array result(rows, columns);
+        std::int64_t characters = 0;
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 for (std::size_t i = 0; i < operands.size(); ++i) {
                     const auto* array = std::get_if<Array>(operands[i]);
                     values[i] = array ? Element(*array, row, column) : std::get<CellValue>(*operands[i]);
                 }
-                result.at(row, column) = apply(values);
+                const CellValue& element = result.at(row, column) = apply(values);
+                if (element.type == CellType::Text && (characters += element.text.size()) > Array::MaxCharacters)
+                    throw FormulaError{CellError::Num};
             }
         }
         return result;
@@ -347,10 +357,10 @@ private:
             if (function.evaluateValue) {
                 Value result = function.evaluateValue(arguments);
                 if (auto* value = std::get_if<CellValue>(&result))
-                    *value = Finite(*value);
+                    *value = Held(*value);
                 return result;
             }
-            return Finite(function.evaluate(arguments));
+            return Held(function.evaluate(arguments));
         } catch (const FormulaError& error) {
             return Error(error.error);
         }
@@ -365,12 +375,19 @@ private:
 
 CellValue Evaluator::evaluate(const ParsedFormula& formula, const EvaluationContext& context)
 {
-    Evaluation evaluation(*this, formula, context);
-    const Value result = evaluation.evaluate(formula.root, context.arrayFormula);
-    CellValue value = ScalarOf(result, context);
-    if (value.type == CellType::Empty)
-        value = Number(0);
-    return Finite(value);
+    try {
+        Evaluation evaluation(*this, formula, context);
+        const Value result = evaluation.evaluate(formula.root, context.arrayFormula);
+        CellValue value = ScalarOf(result, context);
+        if (value.type == CellType::Empty)
+            value = Number(0);
+        return Held(value);
+    } catch (const std::exception& error) {
+        // Memory that cannot be had (std::bad_alloc, std::length_error), or a fault of ours
+        // in a function: the formula's error, never the program's end.
+        qWarning("Cannot evaluate a formula: %s", error.what());
+        return Error(CellError::Num);
+    }
 }
 
 std::vector<Area> Evaluator::precedents(const ParsedFormula& formula, int sheet, int row, int column)

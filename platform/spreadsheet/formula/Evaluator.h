@@ -24,7 +24,7 @@ public:
     // The formula's value in the cell of `context`, as the cell holds it: an array gives
     // its first element, a reference the value of its cell in the formula's row or column,
     // an empty cell 0. Throws NotEvaluable for a formula we cannot evaluate (an unknown
-    // function), which then keeps its value.
+    // function), which then keeps its value; any other failure (no memory for it) is #NUM!.
     CellValue evaluate(const ParsedFormula& formula, const EvaluationContext& context);
 
     // The cells the formula reads in the cell (sheet, row, column): its references and

@@ -302,8 +302,6 @@ Array Arguments::array(int i) const
     if (reference.areas.size() != 1 || reference.areas.front().firstSheet != reference.areas.front().lastSheet)
         throw FormulaError{CellError::Value};
     const Area& area = reference.areas.front();
-    if (std::int64_t(area.rows()) * area.columns() > MaxArrayCells)
-        throw FormulaError{CellError::Num};
     Array array(area.rows(), area.columns());
     ForEachCell(workbook(), area, [&](int sheet, int row, int column) {
         array.at(row - area.cells.firstRow, column - area.cells.firstColumn) = CellAt(workbook(), sheet, row, column);

@@ -149,15 +149,13 @@ public:
 
     // Argument i as a matrix of values: a reference's one area with its empty cells (more
     // than one area or sheet is #VALUE!), an array as it is, a value as 1 x 1. Ranges larger
-    // than MaxArrayCells are #NUM!.
+    // than Array::MaxCells are #NUM!.
     Array array(int i) const;
     // Argument i as a matrix of numbers (MMULT, MDETERM, ...): every element must be a
     // number (else #VALUE!).
     std::vector<std::vector<double>> numberMatrix(int i) const;
     // Argument i as a reference; #VALUE! when it is not one.
     const Reference& reference(int i) const;
-
-    static constexpr std::int64_t MaxArrayCells = 4'000'000;
 
 private:
     const EvaluationContext& m_context;

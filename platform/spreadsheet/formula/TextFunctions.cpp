@@ -11,9 +11,6 @@ namespace spreadsheet::formula {
 
 namespace {
 
-// The longest text a cell holds.
-constexpr qsizetype kMaxTextLength = 32767;
-
 // Text is counted in characters (code points): a character outside the Basic
 // Multilingual Plane, an emoji, is one although QString holds it as two code units.
 
@@ -42,7 +39,7 @@ qsizetype CountArgument(const Arguments& a, int i, double whenMissing, double mi
     const double count = std::trunc(a.number(i, whenMissing));
     if (count < minimum)
         throw FormulaError{CellError::Value};
-    return qsizetype(std::min(count, double(kMaxTextLength) + 1));
+    return qsizetype(std::min(count, double(MaxTextLength) + 1));
 }
 
 // Characters `start` (from 1) onwards, up to `count` of them.
@@ -95,8 +92,6 @@ CellValue Concatenate(const Arguments& a)
     QString text;
     for (int i = 0; i < a.count(); ++i)
         text += a.text(i);
-    if (text.size() > kMaxTextLength)
-        throw FormulaError{CellError::Value};
     return Text(text);
 }
 
@@ -229,17 +224,15 @@ CellValue Replace(const Arguments& a)
     const qsizetype count = CountArgument(a, 2, 0, 0);
     const qsizetype from = UnitOffset(text, start - 1);
     const qsizetype to = from + UnitOffset(QStringView(text).mid(from), count);
-    const QString replaced = text.left(from) + a.text(3) + text.mid(to);
-    if (replaced.size() > kMaxTextLength)
-        throw FormulaError{CellError::Value};
-    return Text(replaced);
+    return Text(text.left(from) + a.text(3) + text.mid(to));
 }
 
 CellValue Rept(const Arguments& a)
 {
     const QString text = a.text(0);
     const qsizetype times = CountArgument(a, 1, 0, 0);
-    if (!text.isEmpty() && times > kMaxTextLength / text.size())
+    // Told before the text is made: it may be far longer than a cell holds.
+    if (!text.isEmpty() && times > MaxTextLength / text.size())
         throw FormulaError{CellError::Value};
     return Text(text.repeated(times));
 }
@@ -253,6 +246,12 @@ CellValue Substitute(const Arguments& a)
     if (old.isEmpty())
         return Text(text);
     if (instance == 0) {
+        // Told before the text is made, as for REPT.
+        qsizetype length = text.size();
+        for (qsizetype at = text.indexOf(old); at >= 0; at = text.indexOf(old, at + old.size()))
+            length += replacement.size() - old.size();
+        if (length > MaxTextLength)
+            throw FormulaError{CellError::Value};
         text.replace(old, replacement);
     } else {
         qsizetype at = text.indexOf(old);
@@ -261,8 +260,6 @@ CellValue Substitute(const Arguments& a)
         if (at >= 0)
             text.replace(at, old.size(), replacement);
     }
-    if (text.size() > kMaxTextLength)
-        throw FormulaError{CellError::Value};
     return Text(text);
 }
 
@@ -287,6 +284,9 @@ CellValue TextFunction(const Arguments& a)
         value = Number(0);
     else if (value.type == CellType::Text && ParseNumber(value.text, a.date1904(), number))
         value = Number(number);
+    // Each "@" of the format writes the text: told before the text is made, as for REPT.
+    if (value.type == CellType::Text && format.count(u'@') > MaxTextLength / std::max<qsizetype>(1, value.text.size()))
+        throw FormulaError{CellError::Value};
     return Text(FormatCellValue(value, format, a.date1904()));
 }
 

@@ -29,29 +29,48 @@ struct Reference {
     bool operator==(const Reference&) const = default;
 };
 
+// Thrown by a function or an operator for an error result (#VALUE!, #NUM!, ...) or to
+// pass on an error it read. The evaluator turns it into the error value.
+struct FormulaError {
+    CellError error;
+};
+
+// The longest text a cell holds: a longer result is #VALUE!.
+constexpr qsizetype MaxTextLength = 32767;
+
 // A matrix of cell values, row by row ({1,2;3,4}, a range read as values, an array
 // result). Never empty: at least 1 x 1.
 struct Array {
+    // The most cells an array holds: a larger one is #NUM!, thrown before its memory is
+    // taken (the product of a column and a row may ask for billions).
+    static constexpr std::int64_t MaxCells = 4'000'000;
+    // The most characters of text the elements an operator or function makes hold in all
+    // (a million copies of a long text would not fit in memory); beyond, #NUM! as well.
+    static constexpr std::int64_t MaxCharacters = 64'000'000;
+
     int rows = 1;
     int columns = 1;
     std::vector<CellValue> values;   // rows * columns
 
     Array() : values(1) {}
     Array(int rows, int columns, const CellValue& fill = {})
-        : rows(rows), columns(columns), values(std::size_t(rows) * std::size_t(columns), fill) {}
+        : rows(rows), columns(columns), values(Cells(rows, columns), fill) {}
     const CellValue& at(int row, int column) const { return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
     CellValue& at(int row, int column) { return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
     bool operator==(const Array&) const = default;
+
+private:
+    static std::size_t Cells(int rows, int columns)
+    {
+        const std::int64_t cells = std::int64_t(rows) * columns;
+        if (cells > MaxCells)
+            throw FormulaError{CellError::Num};
+        return std::size_t(cells);
+    }
 };
 
 // What an expression evaluates to.
 using Value = std::variant<CellValue, Array, Reference>;
-
-// Thrown by a function or an operator for an error result (#VALUE!, #NUM!, ...) or to
-// pass on an error it read. The evaluator turns it into the error value.
-struct FormulaError {
-    CellError error;
-};
 
 // Thrown when a formula cannot be evaluated by us at all (a function we do not know,
 // syntax we do not read): its cell keeps the value its file cached.

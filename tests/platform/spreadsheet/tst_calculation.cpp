@@ -649,6 +649,29 @@ void TestCalculation::calculatesWhatTheFileLeavesOnLoad_data()
     QTest::newRow("xlsxwriter") << OtherProgramsXlsx("xlsxwriter-formulas.xlsx")
                                 << Shown{{"A3", "1460.84"}, {"A4", "2921.68"}, {"B3", "0"}, {"B4", "1"}}
                                 << QStringList{"B3", "B4"};
+
+    // Results that would grow without bound are errors: text beyond what a cell holds,
+    // arrays beyond what the engine holds.
+    static const QByteArrayList doubled = [] {
+        QByteArrayList cells;
+        for (int row = 2; row <= 25; ++row)
+            cells.append('B' + QByteArray::number(row));
+        return cells;
+    }();
+    Fixture doubling{{0, "B1", "ab", {}}, {0, "C1", "=LEN(B14)", ""}};
+    for (qsizetype i = 0; i < doubled.size(); ++i)
+        doubling.push_back({0, doubled[i].constData(), QStringLiteral("=B%1&B%1").arg(i + 1), ""});
+    QTest::newRow("text doubled row by row")
+        << FixtureXlsx(doubling) << Shown{{"C1", "16384"}, {"B15", "#VALUE!"}, {"B25", "#VALUE!"}} << QStringList{};
+    QTest::newRow("text made by a format")
+        << FixtureXlsx({{0, "A1", "=TEXT(REPT(\"ab\",100),\";;;\"&REPT(\"@\",200))", ""}})
+        << Shown{{"A1", "#VALUE!"}} << QStringList{};
+    QTest::newRow("a column times a row")
+        << FixtureXlsx({{0, "A1", "=SUMPRODUCT($B$2:$B$1048576*$C$1:$XFD$1)", ""}, {0, "B2", "2", {}}, {0, "C1", "3", {}}})
+        << Shown{{"A1", "#NUM!"}} << QStringList{};
+    QTest::newRow("a column of long texts")
+        << FixtureXlsx({{0, "A1", "=SUMPRODUCT(LEN(B:B&REPT(\"ab\",16000)))", ""}})
+        << Shown{{"A1", "#NUM!"}} << QStringList{};
 }
 
 void TestCalculation::calculatesWhatTheFileLeavesOnLoad()

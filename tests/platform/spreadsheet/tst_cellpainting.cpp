@@ -1,6 +1,7 @@
 // Painting cells as the grid shows them and a page prints them: text reaching over empty
 // neighbours, rich text, rotated, stacked and shrunk text, and border lines.
 #include "platform/spreadsheet/CellPainting.h"
+#include "platform/spreadsheet/ConditionalFormat.h"
 #include "platform/spreadsheet/PagePrinter.h"
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/ZipContainer.h"
@@ -82,6 +83,8 @@ private slots:
     void shrinksTextToFit();
     void drawsBorderStyles_data();
     void drawsBorderStyles();
+    void paintsConditionalFormatsOverBigRanges_data();
+    void paintsConditionalFormatsOverBigRanges();
 };
 
 void TestCellPainting::overflowColumns_data()
@@ -346,6 +349,40 @@ void TestCellPainting::drawsBorderStyles()
         found += IsInk(image.pixelColor(30, y)) ? u'1' : u'0';
     QCOMPARE(found, pixels);
     QCOMPARE(image.pixelColor(30, 20), QColor(Qt::yellow));
+}
+
+void TestCellPainting::paintsConditionalFormatsOverBigRanges_data()
+{
+    QTest::addColumn<QString>("formula");   // of a rule over the whole sheet, A1 holding 1
+    QTest::addColumn<bool>("highlighted");
+    // Billions of products are an error before their memory is asked for.
+    QTest::newRow("a column times a row") << "SUMPRODUCT($B$2:$B$1048576*$C$1:$XFD$1)>0" << false;
+}
+
+void TestCellPainting::paintsConditionalFormatsOverBigRanges()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, highlighted);
+    Workbook book;
+    book.setCellInput(0, 0, 0, QStringLiteral("1"));
+    ConditionalRule rule;
+    rule.type = ConditionalType::Expression;
+    rule.formulas = {formula};
+    rule.format = DefaultHighlight();
+    book.setConditionalFormats(0, {{{CellRange{0, 0, MaxRows - 1, MaxColumns - 1}}, rule}}, QStringLiteral("Rule"));
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.setWorkbook(&book);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto fillOfD6 = [&] {
+        const QRect d6 = grid.visualRect(grid.model()->index(5, 3));
+        return grid.viewport()->grab().toImage().pixelColor(d6.topLeft() + QPoint(2, 2));
+    };
+    QCOMPARE(fillOfD6(), highlighted ? rule.format->fill : QColor(Qt::white));
+    // What it read changes: the page shows the new value.
+    book.setCellInput(0, 0, 0, QStringLiteral("0"));
+    QCOMPARE(fillOfD6(), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestCellPainting)
