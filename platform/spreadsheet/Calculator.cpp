@@ -254,18 +254,22 @@ private:
     struct FormulaCell {
         std::shared_ptr<const formula::ParsedFormula> parsed;   // null: not readable
         std::vector<Area> reads;
+        std::vector<Area> indirectReads;   // what INDIRECT and OFFSET named when last evaluated
         bool arrayFormula = false;
         bool evaluable = false;   // else it keeps its value
     };
     struct Step {
         Position at;
         bool circular;
+        bool operator==(const Step&) const = default;
     };
 
-    const FormulaCell& formulaAt(const Position& at);
+    FormulaCell& formulaAt(const Position& at);
     FormulaCell read(const Position& at);
     std::vector<Step> evaluationOrder(std::vector<Position> cells);
-    void evaluate(const Step& step);
+    // Evaluates the step's formula; true when INDIRECT and OFFSET named other cells than
+    // before.
+    bool evaluate(const Step& step);
     bool readsStaleResult(const FormulaCell& formula) const;
 
     Workbook& m_workbook;
@@ -321,7 +325,7 @@ Calculator::Engine::FormulaCell Calculator::Engine::read(const Position& at)
     return formula;
 }
 
-const Calculator::Engine::FormulaCell& Calculator::Engine::formulaAt(const Position& at)
+Calculator::Engine::FormulaCell& Calculator::Engine::formulaAt(const Position& at)
 {
     if (const auto it = m_formulas.find(at); it != m_formulas.end())
         return it->second;
@@ -395,9 +399,26 @@ std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRang
 std::vector<Position> Calculator::Engine::calculate(std::vector<Position> cells)
 {
     m_now = NowSerial(m_workbook.uses1904Dates());
+    // What INDIRECT and OFFSET read is known once they are evaluated. When that changes
+    // the order, the cells are evaluated again in the new one: a formula then reads
+    // them after they are calculated, and a circle through them is found as any other
+    // (instead of values that drift at every recalculation). A few times at most, for
+    // references that change with every pass.
+    constexpr int MaxPasses = 4;
+    std::vector<Step> order = evaluationOrder(cells);
+    for (int pass = 1;; ++pass) {
+        bool readsChanged = false;
+        for (const Step& step : order)
+            readsChanged = evaluate(step) || readsChanged;
+        if (!readsChanged || pass == MaxPasses)
+            break;
+        std::vector<Step> reordered = evaluationOrder(cells);
+        if (reordered == order)
+            break;
+        order = std::move(reordered);
+    }
     std::vector<Position> circular;
-    for (const Step& step : evaluationOrder(std::move(cells))) {
-        evaluate(step);
+    for (const Step& step : order) {
         if (step.circular)
             circular.push_back(step.at);
     }
@@ -413,8 +434,10 @@ std::vector<Calculator::Engine::Step> Calculator::Engine::evaluationOrder(std::v
         const FormulaCell& formula = formulaAt(cells[i]);
         if (!formula.evaluable)
             continue;
-        for (const Area& area : formula.reads)
-            reads.addReads(i, area);
+        for (const std::vector<Area>* areas : {&formula.reads, &formula.indirectReads}) {
+            for (const Area& area : *areas)
+                reads.addReads(i, area);
+        }
     }
     // Tarjan's algorithm completes a component only after those it reads, so the
     // components' numbers are an order of evaluation. A cell shares its component with
@@ -435,29 +458,33 @@ std::vector<Calculator::Engine::Step> Calculator::Engine::evaluationOrder(std::v
     return steps;
 }
 
-void Calculator::Engine::evaluate(const Step& step)
+bool Calculator::Engine::evaluate(const Step& step)
 {
     const Position& at = step.at;
-    const FormulaCell& formula = formulaAt(at);
+    FormulaCell& formula = formulaAt(at);
     std::optional<CellValue> value;
-    if (!formula.evaluable) {
-        // It keeps its value.
-    } else if (step.circular) {
-        value = CellValue::fromNumber(0);
-    } else {
+    std::vector<Area> indirectReads;
+    // A formula in a circle is evaluated only to learn whether INDIRECT or OFFSET still
+    // lead into it.
+    if (formula.evaluable && (!step.circular || !formula.indirectReads.empty())) {
         std::uniform_real_distribution<double> uniform(0, 1);
         const formula::EvaluationContext context{m_workbook, at.sheet, at.row, at.column, formula.arrayFormula, m_now,
                                                  [&] { return uniform(m_random); }};
         try {
-            value = m_evaluator.evaluate(*formula.parsed, context);
+            value = m_evaluator.evaluate(*formula.parsed, context, &indirectReads);
         } catch (const formula::NotEvaluable& error) {
             qDebug("Cannot evaluate the formula of %s: %s", qPrintable(CellReference(at.row, at.column)),
                    qPrintable(error.what));
         }
     }
+    if (formula.evaluable && step.circular)
+        value = CellValue::fromNumber(0);
     if (value && *value != m_workbook.value(at.sheet, at.row, at.column))
         m_workbook.setCachedValue(at.sheet, at.row, at.column, *value);
     m_workbook.setStaleResult(at.sheet, at.row, at.column, !value || (!step.circular && readsStaleResult(formula)));
+    const bool readsChanged = indirectReads != formula.indirectReads;
+    formula.indirectReads = std::move(indirectReads);
+    return readsChanged;
 }
 
 bool Calculator::Engine::readsStaleResult(const FormulaCell& formula) const

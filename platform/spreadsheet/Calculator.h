@@ -34,10 +34,12 @@ namespace spreadsheet {
 // Circular references: the formulas a recalculation touches are ordered so that each
 // is evaluated after the cells it reads, with Tarjan's strongly connected components of
 // a graph that grows with the formulas and their references (times a logarithm), not
-// with the cells their ranges hold (ReadGraph in Calculator.cpp). A formula that reads
-// its own value, directly or through other cells, ranges, names and sheets, is part of a
-// circular reference: such cells get the value 0 (what spreadsheet programs save for
-// them), which their dependents calculate from. An edit that makes or keeps a circular
+// with the cells their ranges hold (ReadGraph in Calculator.cpp). What INDIRECT and
+// OFFSET read is learnt as they are evaluated, and the cells are ordered again when it
+// changes the order. A formula that reads its own value, directly or through other
+// cells, ranges, names, sheets, INDIRECT and OFFSET, is part of a circular reference: such
+// cells get the value 0 (what spreadsheet programs save for them), which their dependents
+// calculate from. An edit that makes or keeps a circular
 // reference is reported once with circularReference when it ends: an edit is a step of
 // the workbook's undo stack (a command or a macro of them, or its undo or redo), which
 // may recalculate several times.

@@ -141,8 +141,10 @@ std::optional<Area> ResolveReference(const Node& node, const Workbook& workbook,
 // One formula evaluated in one cell.
 class Evaluator::Evaluation {
 public:
-    Evaluation(Evaluator& evaluator, const ParsedFormula& formula, const EvaluationContext& context)
-        : m_evaluator(evaluator), m_workbook(evaluator.m_workbook), m_formula(&formula), m_context(context)
+    Evaluation(Evaluator& evaluator, const ParsedFormula& formula, const EvaluationContext& context,
+               std::vector<Area>* indirect = nullptr)
+        : m_evaluator(evaluator), m_workbook(evaluator.m_workbook), m_formula(&formula), m_context(context),
+          m_indirect(indirect)
     {
     }
 
@@ -358,6 +360,10 @@ private:
                 Value result = function.evaluateValue(arguments);
                 if (auto* value = std::get_if<CellValue>(&result))
                     *value = Held(*value);
+                // The references of INDIRECT and OFFSET, the volatile ones, are known only now.
+                const auto* reference = std::get_if<Reference>(&result);
+                if (reference && m_indirect && (function.flags & Function::Volatile))
+                    m_indirect->insert(m_indirect->end(), reference->areas.begin(), reference->areas.end());
                 return result;
             }
             return Held(function.evaluate(arguments));
@@ -370,13 +376,14 @@ private:
     const Workbook& m_workbook;
     const ParsedFormula* m_formula;   // whose references are resolved: the cell's, or a name's
     const EvaluationContext& m_context;
+    std::vector<Area>* m_indirect;
     int m_depth = 0;
 };
 
-CellValue Evaluator::evaluate(const ParsedFormula& formula, const EvaluationContext& context)
+CellValue Evaluator::evaluate(const ParsedFormula& formula, const EvaluationContext& context, std::vector<Area>* indirect)
 {
     try {
-        Evaluation evaluation(*this, formula, context);
+        Evaluation evaluation(*this, formula, context, indirect);
         const Value result = evaluation.evaluate(formula.root, context.arrayFormula);
         CellValue value = ScalarOf(result, context);
         if (value.type == CellType::Empty)

@@ -25,7 +25,10 @@ public:
     // its first element, a reference the value of its cell in the formula's row or column,
     // an empty cell 0. Throws NotEvaluable for a formula we cannot evaluate (an unknown
     // function), which then keeps its value; any other failure (no memory for it) is #NUM!.
-    CellValue evaluate(const ParsedFormula& formula, const EvaluationContext& context);
+    // `indirect`, when given, gets the areas that INDIRECT and OFFSET named, which
+    // precedents() cannot know.
+    CellValue evaluate(const ParsedFormula& formula, const EvaluationContext& context,
+                       std::vector<Area>* indirect = nullptr);
 
     // The cells the formula reads in the cell (sheet, row, column): its references and
     // those of the names it uses. References that do not resolve read nothing.

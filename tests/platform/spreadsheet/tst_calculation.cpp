@@ -283,6 +283,7 @@ private slots:
     void reportsCircularReferences_data();
     void reportsCircularReferences();
     void reportsOncePerEdit();
+    void findsCirclesThroughIndirect();
     void showsCachedValuesUntilAnEdit();
     void undoAndRedoRecalculate();
     void recalculatesALargeWorkbook();
@@ -511,6 +512,28 @@ void TestCalculation::reportsOncePerEdit()
     undo.redo();
     QCOMPARE(reports.count(), 4);
     QCOMPARE(ShownIn(*workbook, {{"A1", "0"}, {"B1", "0"}, {"C1", "0"}}), QStringList({"0", "0", "0"}));
+}
+
+// A circle that only INDIRECT closes is found as it is evaluated: its cells show 0 and it
+// is reported at every edit, instead of values that grow at each; once INDIRECT leads
+// elsewhere, they are calculated again.
+void TestCalculation::findsCirclesThroughIndirect()
+{
+    const auto workbook = Open({{0, "A1", "=INDIRECT(C1)+1", "0"}, {0, "B1", "=A1+1", "0"}, {0, "C1", "B1", {}},
+                                {0, "D1", "5", {}}});
+    auto* calculator = workbook->findChild<Calculator*>();
+    QSignalSpy reports(calculator, &Calculator::circularReference);
+    const Shown circle{{"A1", "0"}, {"B1", "0"}};
+    for (int edit = 1; edit <= 2; ++edit) {
+        Edit(*workbook, 0, "E1", QString::number(edit));
+        QCOMPARE(ShownIn(*workbook, circle), Values(circle));
+        QCOMPARE(reports.count(), edit);
+        QCOMPARE(reports.back()[0].toString(), QStringLiteral("Sheet1!A1"));
+    }
+    Edit(*workbook, 0, "C1", "D1");
+    const Shown broken{{"A1", "6"}, {"B1", "7"}};
+    QCOMPARE(ShownIn(*workbook, broken), Values(broken));
+    QCOMPARE(reports.count(), 2);
 }
 
 void TestCalculation::showsCachedValuesUntilAnEdit()
