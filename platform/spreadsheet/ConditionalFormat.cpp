@@ -31,10 +31,12 @@ QString ValueKey(const CellValue& value)
 } // namespace
 
 // What a sheet's rules compute over their ranges: each rule's numbers, sorted, and for
-// duplicate and unique rules how often each value occurs.
+// duplicate and unique rules how often each value occurs; and the values of their
+// formulas that are the same in every cell, until any cell or name changes.
 struct ConditionalStatistics {
     std::vector<std::vector<double>> numbers;   // by rule, as the sheet lists them
     std::vector<std::map<QString, int>> occurrences;
+    mutable QHash<QString, CellValue> formulaValues;   // by FormulaKey
 
     static const ConditionalStatistics& Of(const Workbook& workbook, int sheet)
     {
@@ -53,6 +55,11 @@ struct ConditionalStatistics {
     }
 
     static void Forget(const Sheet& sheet) { sheet.m_conditionalStatistics.reset(); }
+    static void ForgetFormulaValues(const Sheet& sheet)
+    {
+        if (sheet.m_conditionalStatistics)
+            sheet.m_conditionalStatistics->formulaValues.clear();
+    }
 
 private:
     // How often each value occurs in the used cells of `ranges`, each cell once.
@@ -180,14 +187,24 @@ int IconIndex(const ConditionalRule& rule, const std::vector<double>& sorted, do
 std::optional<CellValue> FormulaValue(const Workbook& workbook, int sheet, const QString& formula, const CellRange& origin,
                                       int row, int column)
 {
-    // Painting evaluates a rule's formula for every cell shown: each text is parsed once.
+    // Painting evaluates a rule's formula for every cell shown: each text is parsed once,
+    // and a formula whose value is the same in every cell (one that reads a million
+    // cells, say) is evaluated once until a cell or name changes.
+    const QString key = CellReference(origin.firstRow, origin.firstColumn) + u'=' + formula;
+    QHash<QString, CellValue>& sameEverywhere = ConditionalStatistics::Of(workbook, sheet).formulaValues;
+    if (const auto found = sameEverywhere.constFind(key); found != sameEverywhere.cend())
+        return *found;
     static QHash<QString, std::shared_ptr<const formula::ParsedFormula>> parsed;
-    auto& entry = parsed[CellReference(origin.firstRow, origin.firstColumn) + u'=' + formula];
+    auto& entry = parsed[key];
     try {
         if (!entry)
             entry = formula::ParseFormula(formula, origin.firstRow, origin.firstColumn);
         formula::Evaluator evaluator(workbook);
-        return evaluator.evaluate(*entry, {workbook, sheet, row, column, false, 0, [] { return 0.5; }});
+        const formula::EvaluationContext context{workbook, sheet, row, column, false, 0, [] { return 0.5; }};
+        const CellValue value = evaluator.evaluate(*entry, context);
+        if (!context.positionRead)
+            sameEverywhere.insert(key, value);
+        return value;
     } catch (const formula::NotEvaluable&) {
         return std::nullopt;
     }
@@ -405,7 +422,15 @@ void WatchConditionalStatistics(Workbook& workbook)
             ConditionalStatistics::Forget(workbook.sheet(sheet));
     };
     QObject::connect(&workbook, &Workbook::markupChanged, &workbook, forget);
-    QObject::connect(&workbook, &Workbook::cellsChanged, &workbook, [&workbook, forget](int sheet, const CellRange& changed) {
+    // A formula may read any cell or name.
+    const auto forgetFormulaValues = [&workbook] {
+        for (int sheet = 0; sheet < workbook.sheetCount(); ++sheet)
+            ConditionalStatistics::ForgetFormulaValues(workbook.sheet(sheet));
+    };
+    QObject::connect(&workbook, &Workbook::definedNamesChanged, &workbook, forgetFormulaValues);
+    QObject::connect(&workbook, &Workbook::cellsChanged, &workbook,
+                     [&workbook, forget, forgetFormulaValues](int sheet, const CellRange& changed) {
+        forgetFormulaValues();
         if (sheet < 0 || sheet >= workbook.sheetCount())
             return;
         for (const ConditionalFormat& format : workbook.sheet(sheet).conditionalFormats()) {

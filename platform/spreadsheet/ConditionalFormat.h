@@ -29,10 +29,12 @@ struct ConditionalLook {
 
 // What the sheet's rules give the cell. What they compute over their ranges (ranks,
 // averages, lowest and highest numbers) is kept with the sheet until its rules or the
-// cells of their ranges change (see WatchConditionalStatistics).
+// cells of their ranges change, and the value of a rule's formula that is the same in
+// every cell until any cell or name changes (see WatchConditionalStatistics).
 ConditionalLook EvaluateConditionalFormats(const Workbook& workbook, int sheet, int row, int column);
-// Drops what the rules computed when the cells of their ranges, the rules or the sheets
-// change: the workbook calls it once, when it is made.
+// Drops what the rules computed when the cells of their ranges (for their formulas any
+// cell, or a name), the rules or the sheets change: the workbook calls it once, when it
+// is made.
 void WatchConditionalStatistics(Workbook& workbook);
 
 // The number of icons in an icon set of the file ("3Arrows": 3); 0 for a name it has not.

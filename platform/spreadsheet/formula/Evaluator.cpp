@@ -201,6 +201,11 @@ private:
 
     std::optional<Area> resolve(const Node& node) const
     {
+        const FormulaReference& reference = node.reference;
+        for (const ReferenceEnd& end : {reference.first, reference.last}) {
+            if ((end.row >= 0 && !end.absoluteRow) || (end.column >= 0 && !end.absoluteColumn))
+                m_context.positionRead = true;
+        }
         return ResolveReference(node, m_workbook, m_formula->row, m_formula->column, m_context.sheet, m_context.row,
                                 m_context.column);
     }

@@ -172,6 +172,7 @@ CellValue ScalarOf(const Value& given, const EvaluationContext& context)
     if (area.isSingleCell() || context.arrayFormula)
         return CellAt(workbook, area.firstSheet, cells.firstRow, cells.firstColumn);
     // The cell of a column in the formula's row, of a row in its column.
+    context.positionRead = true;
     if (cells.firstColumn == cells.lastColumn && context.row >= cells.firstRow && context.row <= cells.lastRow)
         return CellAt(workbook, area.firstSheet, context.row, cells.firstColumn);
     if (cells.firstRow == cells.lastRow && context.column >= cells.firstColumn && context.column <= cells.lastColumn)

@@ -29,6 +29,10 @@ struct EvaluationContext {
     bool arrayFormula = false;     // entered as an array formula: ranges are read whole
     double now = 0;                // NOW() of this recalculation, as a date serial
     std::function<double()> random; // uniform in [0, 1)
+    // Set by whatever reads `row` or `column` (a relative reference, ROW(), a range's cell
+    // in the formula's row): a formula whose evaluation leaves it unset has the same value
+    // in every cell of the sheet.
+    mutable bool positionRead = false;
 };
 
 class Arguments;

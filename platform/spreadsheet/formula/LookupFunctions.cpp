@@ -221,6 +221,7 @@ std::optional<Area> ReadR1C1(const QString& text, const Arguments& arguments)
     if (!match.hasMatch())
         return std::nullopt;
     const EvaluationContext& context = arguments.context();
+    context.positionRead = true;
     const auto place = [](const QString& part, int own) {
         if (part.isEmpty())
             return own;
@@ -253,6 +254,8 @@ std::optional<Area> ReadA1(const QString& text, const Arguments& arguments)
                 name = arguments.workbook().definedName(parsed->root.name, -1);
             if (!name)
                 return std::nullopt;
+            // Relative to A1, the name's references move with the formula's cell.
+            context.positionRead = true;
             parsed = ParseFormula(name->formula, 0, 0);
         }
         if (parsed->root.kind != Node::Kind::Reference)
@@ -295,8 +298,10 @@ Value Transpose(const Arguments& arguments)
 // ROW and COLUMN: of the formula's cell, or of a reference's first cell.
 CellValue Place(const Arguments& arguments, bool row)
 {
-    if (arguments.isMissing(0))
+    if (arguments.isMissing(0)) {
+        arguments.context().positionRead = true;
         return Number((row ? arguments.context().row : arguments.context().column) + 1);
+    }
     const Area area = OneArea(arguments, 0);
     return Number((row ? area.cells.firstRow : area.cells.firstColumn) + 1);
 }

@@ -354,15 +354,22 @@ void TestCellPainting::drawsBorderStyles()
 void TestCellPainting::paintsConditionalFormatsOverBigRanges_data()
 {
     QTest::addColumn<QString>("formula");   // of a rule over the whole sheet, A1 holding 1
-    QTest::addColumn<bool>("highlighted");
+    QTest::addColumn<bool>("highlighted");  // D6
+    QTest::addColumn<bool>("highlightedAfterEdit");   // once A1 holds 0
+    // The same in every cell: read once for the page, not once per cell shown.
+    QTest::newRow("a column read whole") << "SUMPRODUCT($A$1:$A$1048576*1)>0" << true << false;
     // Billions of products are an error before their memory is asked for.
-    QTest::newRow("a column times a row") << "SUMPRODUCT($B$2:$B$1048576*$C$1:$XFD$1)>0" << false;
+    QTest::newRow("a column times a row") << "SUMPRODUCT($B$2:$B$1048576*$C$1:$XFD$1)>0" << false << false;
+    // Not the same in every cell: evaluated for each.
+    QTest::newRow("a relative reference") << "A1=1" << false << false;
+    QTest::newRow("the cell's row") << "ROW()=6" << true << true;
 }
 
 void TestCellPainting::paintsConditionalFormatsOverBigRanges()
 {
     QFETCH(QString, formula);
     QFETCH(bool, highlighted);
+    QFETCH(bool, highlightedAfterEdit);
     Workbook book;
     book.setCellInput(0, 0, 0, QStringLiteral("1"));
     ConditionalRule rule;
@@ -379,10 +386,10 @@ void TestCellPainting::paintsConditionalFormatsOverBigRanges()
         const QRect d6 = grid.visualRect(grid.model()->index(5, 3));
         return grid.viewport()->grab().toImage().pixelColor(d6.topLeft() + QPoint(2, 2));
     };
-    QCOMPARE(fillOfD6(), highlighted ? rule.format->fill : QColor(Qt::white));
-    // What it read changes: the page shows the new value.
+    const QColor highlight = rule.format->fill;
+    QCOMPARE(fillOfD6(), highlighted ? highlight : QColor(Qt::white));
     book.setCellInput(0, 0, 0, QStringLiteral("0"));
-    QCOMPARE(fillOfD6(), QColor(Qt::white));
+    QCOMPARE(fillOfD6(), highlightedAfterEdit ? highlight : QColor(Qt::white));
 }
 
 QTEST_MAIN(TestCellPainting)
