@@ -9,7 +9,8 @@
 # A run starts from the kept corpus tests/fuzz/corpus/<target>/ and collects what it
 # finds in build/fuzz/corpus/<target>/; afterwards the inputs that reach code the kept
 # corpus does not are merged into it, so it grows but stays small. Crashes, leaks,
-# time-outs (over 10 seconds) and sanitizer reports land in build/fuzz/findings/<target>/
+# time-outs (over 10 seconds), memory past 2 GiB or one allocation past 1 GiB (out of
+# memory: growth without bound) and sanitizer reports land in build/fuzz/findings/<target>/
 # with their smallest form beside them (*.min); the run's log, which ends with its stats,
 # is build/fuzz/findings/<target>/fuzz-0.log. The exit status is 1 when anything was found.
 #
@@ -54,7 +55,8 @@ fuzz() { # fuzz <target>
   local work="$build/corpus/$target"
   local findings="$build/findings/$target"
   local dictionary="$top/tests/fuzz/dict/$target.dict"
-  local options=(-timeout=10 -print_final_stats=1 -artifact_prefix="$findings/")
+  local options=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1
+                 -artifact_prefix="$findings/")
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
   mkdir -p "$kept" "$work" "$findings"
   echo "== fuzz_$target for $seconds s"
@@ -70,7 +72,7 @@ fuzz() { # fuzz <target>
     found=1
     [ -f "$finding.min" ] && continue
     echo "found: $finding"
-    "$binary" -minimize_crash=1 -max_total_time=60 -timeout=10 \
+    "$binary" -minimize_crash=1 -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
       -exact_artifact_path="$finding.min" "$finding" >"$finding.min.log" 2>&1 || true
   done
   [ "$found" -eq 0 ]

@@ -1,18 +1,42 @@
 // Runs a fuzz target without libFuzzer: on the files of the folders (or the files) named
 // on the command line, then on random inputs grown from them, so CI exercises every
 // target on every build. It stops after a fixed number of inputs or a few seconds,
-// whichever comes first, so that a slow reader keeps the test short. Built with clang
-// and LUMORA_FUZZ=ON, the targets link against libFuzzer instead.
+// whichever comes first, so that a slow reader keeps the test short. Memory is capped, so
+// that a reader whose memory grows without bound is a crash, not a slow run. Built with
+// clang and LUMORA_FUZZ=ON, the targets link against libFuzzer instead (tools/fuzz.sh
+// caps them with libFuzzer's own options).
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_ASAN 1
+#endif
+#endif
+
+#ifdef LUMORA_ASAN
+// AddressSanitizer reserves terabytes of address space for its shadow, so RLIMIT_AS
+// cannot cap it: its own allocator is capped instead. A process past 2 GiB of memory, or
+// an allocation past 1 GiB, is reported and ends it. ASAN_OPTIONS can override both.
+extern "C" const char* __asan_default_options()
+{
+    return "hard_rss_limit_mb=2048:max_allocation_size_mb=1024";
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -52,10 +76,23 @@ void Run(const std::string& input)
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
 }
 
+// Without AddressSanitizer, the address space is capped; memory beyond it ends the run
+// as the sanitizer's cap does, where the standard library asks for it.
+void CapMemory()
+{
+#ifndef LUMORA_ASAN
+    constexpr rlim_t addressSpace = rlim_t(4) << 30;
+    const rlimit limit{addressSpace, addressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+    std::set_new_handler([] { std::abort(); });
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    CapMemory();
     const std::vector<std::string> seeds = ReadSeeds(argc, argv);
     for (const std::string& seed : seeds)
         Run(seed);

@@ -1,8 +1,10 @@
 // Formula text as a user types it or a file holds it: read and evaluated in a cell of a
-// small workbook with another sheet and a defined name, and recalculated after an edit of
+// small workbook with another sheet and a defined name, copied down a column as a fill
+// would copy it (so that "E1&E1&E1" grows row by row), and recalculated after an edit of
 // a cell it may read.
 #include "FuzzSupport.h"
 #include "platform/spreadsheet/Calculator.h"
+#include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/Workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString formula = QString::fromUtf8(FuzzBytes(data, size));
     workbook.setCellInput(0, 2, 2, u'=' + formula);
     workbook.setCellInput(0, 3, 3, u'=' + formula + QStringLiteral("+C3"));
+    for (int row = 1; row <= 8; ++row)
+        workbook.setCellInput(0, row, 4, u'=' + spreadsheet::ShiftFormulaReferences(formula, row - 1, 0));
     workbook.setCellInput(0, 0, 0, QStringLiteral("7"));
     spreadsheet::Calculator::UnknownFunctions(formula);
     return 0;
