@@ -36,7 +36,7 @@ QString ValueKey(const CellValue& value)
 struct ConditionalStatistics {
     std::vector<std::vector<double>> numbers;   // by rule, as the sheet lists them
     std::vector<std::map<QString, int>> occurrences;
-    mutable QHash<QString, CellValue> formulaValues;   // by FormulaKey
+    mutable QHash<QString, CellValue> formulaValues;   // by the formula and the cell it is written for
 
     static const ConditionalStatistics& Of(const Workbook& workbook, int sheet)
     {
