@@ -619,7 +619,8 @@ QByteArray PatchPageSetup(const QByteArray& xml, const PageSetup& setup, const Q
         QByteArray bytes;
     };
     std::vector<Splice> splices;
-    for (const auto& [name, write] : elements) {
+    for (const auto& [tag, write] : elements) {
+        const char* const name = tag;   // a structured binding, which clang 14 cannot capture
         const auto found = std::find_if(children.begin(), children.end(), [&](const Element& e) { return e.name == name; });
         const QByteArray original = found != children.end() ? xml.mid(found->begin, found->end - found->begin)
                                                             : QByteArray::fromStdString('<' + prefix + name + "/>");
