@@ -3,7 +3,8 @@
 # log; `pid`, `window` and `debug_log` name what was started.
 debug_log="$package/Debug-0.log"
 config=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
+# The launcher stores its window's place as it closes: the folder goes once it has ended.
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$config"' EXIT
 rm -f "$debug_log"
 
 # Leaks are the window tests' business; the sanitizers' leak check would only slow this down.
