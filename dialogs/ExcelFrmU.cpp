@@ -34,6 +34,8 @@ namespace {
 constexpr QSize kExcelFrmClientSize{1045, 698};
 constexpr int kRibbonHeight = 124;
 constexpr int kFormulaBarHeight = 24;
+// What the window calls a workbook that has no file yet.
+const QString kNewWorkbookName = QStringLiteral("Book1");
 
 QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& folder)
 {
@@ -167,8 +169,20 @@ void TExcelFrm::Open(const QString& path, MessageBoxes& boxes)
 void TExcelFrm::LoadWorkbook(const QString& path)
 {
     m_sheet->loadFromFile(path);
+    ShowFile(path);
+}
+
+void TExcelFrm::ShowFile(const QString& path)
+{
     m_path = path;
-    setWindowTitle(path);
+    if (!path.isEmpty())
+        m_folder = QFileInfo(path).absolutePath();
+    setWindowTitle(path.isEmpty() ? kNewWorkbookName : path);
+}
+
+QString TExcelFrm::WorkbookName() const
+{
+    return m_path.isEmpty() ? kNewWorkbookName : QFileInfo(m_path).fileName();
 }
 
 void TExcelFrm::Guarded(const std::function<void()>& command)
@@ -181,40 +195,46 @@ bool TExcelFrm::MayReplaceWorkbook()
     if (m_sheet->workbook().undoStack()->isClean())
         return true;
     const MessageButton answer = m_boxes.show(
-        this, QStringLiteral("Confirm"),
-        QStringLiteral("Want to save your changes to '%1'").arg(QFileInfo(m_path).fileName()), MessageIcon::Question,
-        {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
+        this, QStringLiteral("Confirm"), QStringLiteral("Want to save your changes to '%1'").arg(WorkbookName()),
+        MessageIcon::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
     if (answer == MessageButton::Cancel)
         return false;
-    if (answer == MessageButton::No)
-        return true;
-    return RunGuarded(m_boxes, this, [this] { m_sheet->saveToFile(m_path); });
+    return answer == MessageButton::No || SaveWorkbook();
 }
 
 void TExcelFrm::NewWorkbook()
 {
-    if (MayReplaceWorkbook())
-        m_sheet->workbook().newWorkbook();
+    if (!MayReplaceWorkbook())
+        return;
+    m_sheet->workbook().newWorkbook();
+    ShowFile({});
 }
 
 void TExcelFrm::OpenWorkbook()
 {
     if (!MayReplaceWorkbook())
         return;
-    const QString path = askForPath(false, QFileInfo(m_path).absolutePath());
+    const QString path = askForPath(false, m_folder);
     if (!path.isEmpty())
         Guarded([&] { LoadWorkbook(path); });
 }
 
-void TExcelFrm::SaveWorkbookAs()
+bool TExcelFrm::SaveWorkbook()
 {
-    const QString path = askForPath(true, QFileInfo(m_path).absolutePath());
+    // A new workbook has no file to save to: it is saved as one the user names.
+    if (m_path.isEmpty())
+        return SaveWorkbookAs();
+    return RunGuarded(m_boxes, this, [this] { m_sheet->saveToFile(m_path); });
+}
+
+bool TExcelFrm::SaveWorkbookAs()
+{
+    const QString path = askForPath(true, m_folder);
     if (path.isEmpty())
-        return;
-    Guarded([&] {
+        return false;
+    return RunGuarded(m_boxes, this, [&] {
         m_sheet->saveToFile(path);
-        m_path = path;
-        setWindowTitle(path);
+        ShowFile(path);
     });
 }
 
@@ -225,11 +245,6 @@ void TExcelFrm::ShowFindReplace()
     m_findReplace->show();
     m_findReplace->raise();
     m_findReplace->activateWindow();
-}
-
-QString TExcelFrm::WorkbookFolder() const
-{
-    return QFileInfo(m_path).absolutePath();
 }
 
 void TExcelFrm::FollowLink(const spreadsheet::Hyperlink& link)

@@ -23,9 +23,10 @@ class SpreadSheet;
 
 // The spreadsheet window: one workbook of the package in a window of its own, with the
 // ribbon of commands, a formula bar bound to the sheet and the sheet tabs. Its caption is
-// the full path of the file it shows. Replacing or closing a workbook with edits that were
-// not saved asks whether to save them first. An edit that makes or keeps a circular
-// reference is warned of through `boxes`.
+// the full path of the file it shows; a new workbook, which has no file until it is saved
+// as one, is "Book1". Replacing or closing a workbook with edits that were not saved asks
+// whether to save them first. An edit that makes or keeps a circular reference is warned
+// of through `boxes`.
 class TExcelFrm final : public QDialog {
     Q_OBJECT
 
@@ -44,10 +45,14 @@ public:
     // Loads `path` and shows it; the caption becomes its path.
     void LoadWorkbook(const QString& path);
 
-    // The File tab's commands. New keeps the caption until a save-as names a file.
+    // The File tab's commands, and Save. Saving tells whether the workbook was saved (not
+    // when the user cancels, or the save failed and said why).
     void NewWorkbook();
     void OpenWorkbook();
-    void SaveWorkbookAs();
+    bool SaveWorkbook();
+    bool SaveWorkbookAs();
+    // The name of the workbook shown: its file's, or "Book1" for a new one.
+    QString WorkbookName() const;
 
     // Runs a command inside the error report; the window stays open.
     void Guarded(const std::function<void()>& command);
@@ -86,8 +91,8 @@ public:
     // Follows a link: to its place in the workbook (the current cell moves there), or to
     // its address, a file relative to the workbook's folder.
     void FollowLink(const spreadsheet::Hyperlink& link);
-    // The folder of the file shown.
-    QString WorkbookFolder() const;
+    // The folder of the file shown, or of the one shown last before a new workbook.
+    QString WorkbookFolder() const { return m_folder; }
 
     // Printing and the page setup of the sheet shown (ExcelFrmPrint.cpp). Print and
     // preview lay the sheet out on the paper the printer has, which starts as the page
@@ -166,12 +171,15 @@ private:
     // Whether the workbook may be replaced or closed: not edited, or saved, or the user
     // let its edits go. Cancel, or a save that failed, keeps it.
     bool MayReplaceWorkbook();
+    // The workbook shown now belongs to `path`, empty for none.
+    void ShowFile(const QString& path);
 
     MessageBoxes& m_boxes;
     spreadsheet::SpreadSheet* m_sheet;
     Ribbon* m_ribbon;
     TFindReplaceFrm* m_findReplace = nullptr;
     QString m_path;
+    QString m_folder;
 };
 
 // The warning both windows that show workbooks give for SpreadSheet::circularReference,

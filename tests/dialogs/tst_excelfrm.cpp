@@ -96,7 +96,7 @@ private slots:
     }
 
     // The caption is the full path of the file shown: after open and save-as the new
-    // file's, after new the one before.
+    // file's; a new workbook has none, and is "Book1".
     void captionFollowsTheFile()
     {
         const auto window = OpenWindow();
@@ -112,13 +112,84 @@ private slots:
         window->ribbon()->action(QStringLiteral("NewWorkbook"))->trigger();
         QVERIFY(m_boxes.shown.isEmpty()); // saved: nothing to ask
         QCOMPARE(A1(*window), QString());
-        QCOMPARE(window->windowTitle(), m_chosenPath);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Book1"));
 
         m_chosenPath = m_path;
         window->ribbon()->action(QStringLiteral("OpenWorkbook"))->trigger();
         QCOMPARE(A1(*window), QStringLiteral("7"));
         QCOMPARE(window->windowTitle(), m_path);
         QCOMPARE(m_askedForSaving, (QList<bool>{true, false}));
+    }
+
+    // A new workbook has no file, and a workbook opened after another has its own: every
+    // way of saving writes the workbook shown to its own file (a new one asks for a name
+    // through Save As), never to the file of the workbook shown before.
+    void savingWritesOnlyTheWorkbooksOwnFile_data()
+    {
+        QTest::addColumn<bool>("newWorkbook");  // File > New on Data.xlsx; else Open of Other.xlsx
+        QTest::addColumn<QString>("how");       // close, New, Open, each answered Yes
+        QTest::addColumn<QString>("saveAs");    // what Save As is answered: a file name, or cancelled
+        QTest::addColumn<QString>("question");  // the file the question names; none when not asked
+        QTest::addColumn<QString>("savedTo");   // the file that holds the edit afterwards; none
+
+        QTest::newRow("new, closed") << true << "close" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
+        QTest::newRow("new, closed, Save As cancelled") << true << "close" << "" << "Book1" << "";
+        QTest::newRow("new, New") << true << "New" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
+        QTest::newRow("new, Open") << true << "Open" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
+        QTest::newRow("opened after another, closed") << false << "close" << "" << "Other.xlsx" << "Other.xlsx";
+        QTest::newRow("opened after another, New") << false << "New" << "" << "Other.xlsx" << "Other.xlsx";
+        QTest::newRow("opened after another, Open") << false << "Open" << "" << "Other.xlsx" << "Other.xlsx";
+    }
+
+    void savingWritesOnlyTheWorkbooksOwnFile()
+    {
+        QFETCH(bool, newWorkbook);
+        QFETCH(QString, how);
+        QFETCH(QString, saveAs);
+        QFETCH(QString, question);
+        QFETCH(QString, savedTo);
+        const QString other = m_dir.filePath(QStringLiteral("Other.xlsx"));
+        const QString saved = m_dir.filePath(QStringLiteral("Saved.xlsx"));
+        QFile::remove(saved);
+        {
+            spreadsheet::Workbook workbook;
+            workbook.setCellInput(0, 0, 0, QStringLiteral("other"));
+            workbook.saveToFile(other);
+        }
+        const auto window = OpenWindow();
+        window->askForPath = [&](bool forSaving, const QString&) {
+            m_askedForSaving.append(forSaving);
+            return forSaving ? (saveAs.isEmpty() ? QString() : m_dir.filePath(saveAs)) : other;
+        };
+        Run(*window, newWorkbook ? "NewWorkbook" : "OpenWorkbook");
+        Edit(*window, QStringLiteral("8"));
+        m_askedForSaving.clear();
+
+        m_boxes.answers.enqueue(MessageButton::Yes);
+        if (how == u"close")
+            window->close();
+        else
+            Run(*window, how == u"New" ? "NewWorkbook" : "OpenWorkbook");
+
+        // The files as they are on disk now.
+        const auto stored = [](const QString& path) {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(path);
+            return workbook.cellInput(0, 0, 0);
+        };
+        QCOMPARE(stored(m_path), QStringLiteral("7"));
+        QCOMPARE(stored(other), savedTo == u"Other.xlsx" ? QStringLiteral("8") : QStringLiteral("other"));
+        QCOMPARE(QFile::exists(saved), savedTo == u"Saved.xlsx");
+        if (QFile::exists(saved))
+            QCOMPARE(stored(saved), QStringLiteral("8"));
+        QStringList asked;
+        for (const auto& box : m_boxes.shown)
+            asked.append(box.text);
+        QCOMPARE(asked, question.isEmpty() ? QStringList()
+                                           : QStringList{QStringLiteral("Want to save your changes to '%1'").arg(question)});
+        QCOMPARE(m_askedForSaving.contains(true), newWorkbook);
+        if (how == u"close")
+            QCOMPARE(window->isVisible(), savedTo.isEmpty());
     }
 
     void saveAsOtherFormatsIsRefused()
