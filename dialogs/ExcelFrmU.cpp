@@ -16,6 +16,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -106,11 +107,23 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     QList<RibbonItem> items = ExcelFrmRibbonItems(*this);
     for (RibbonItem& item : items) {
         if (item.run)
-            item.run = [this, run = item.run] { Guarded(run); };
+            item.run = [this, run = item.run] { RunCommand(run); };
         if (item.choose)
-            item.choose = [this, choose = item.choose](int entry) { Guarded([&] { choose(entry); }); };
+            item.choose = [this, choose = item.choose](int entry) { RunCommand([&] { choose(entry); }); };
         if (item.chooseText)
-            item.chooseText = [this, choose = item.chooseText](const QString& text) { Guarded([&] { choose(text); }); };
+            item.chooseText = [this, choose = item.chooseText](const QString& text) { RunCommand([&] { choose(text); }); };
+    }
+    // The keys of the File tab's commands, Save and Find.
+    const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[]{
+        {QKeySequence::New, [this] { NewWorkbook(); }},  {QKeySequence::Open, [this] { OpenWorkbook(); }},
+        {QKeySequence::Save, [this] { SaveWorkbook(); }}, {QKeySequence::Print, [this] { PrintSheet(); }},
+        {QKeySequence::Find, [this] { ShowFindReplace(); }},
+    };
+    for (const auto& [key, command] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(key);
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        addAction(action);
     }
     m_ribbon = new Ribbon(items);
     m_ribbon->setFixedHeight(kRibbonHeight);
@@ -141,6 +154,7 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
             [this](const spreadsheet::Hyperlink& link) { Guarded([&] { FollowLink(link); }); });
     connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, this, &TExcelFrm::ShowCurrentFormat);
     connect(&m_sheet->workbook(), &spreadsheet::Workbook::workbookReset, this, &TExcelFrm::ShowCurrentFormat);
+    m_sheet->setFocus();   // the keyboard starts in the sheet, not in the formula bar before it
 }
 
 // What the sheet signals while it is destroyed with the window must not reach the window,
@@ -190,8 +204,15 @@ void TExcelFrm::Guarded(const std::function<void()>& command)
     RunGuarded(m_boxes, this, command);
 }
 
+void TExcelFrm::RunCommand(const std::function<void()>& command)
+{
+    Guarded(command);
+    m_sheet->grid()->takeKeyboard();
+}
+
 bool TExcelFrm::MayReplaceWorkbook()
 {
+    m_sheet->grid()->commitEdit();   // what is being typed is an edit too
     if (m_sheet->workbook().undoStack()->isClean())
         return true;
     const MessageButton answer = m_boxes.show(
@@ -221,6 +242,7 @@ void TExcelFrm::OpenWorkbook()
 
 bool TExcelFrm::SaveWorkbook()
 {
+    m_sheet->grid()->commitEdit();
     // A new workbook has no file to save to: it is saved as one the user names.
     if (m_path.isEmpty())
         return SaveWorkbookAs();
@@ -229,6 +251,7 @@ bool TExcelFrm::SaveWorkbook()
 
 bool TExcelFrm::SaveWorkbookAs()
 {
+    m_sheet->grid()->commitEdit();
     const QString path = askForPath(true, m_folder);
     if (path.isEmpty())
         return false;

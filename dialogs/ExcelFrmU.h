@@ -27,6 +27,10 @@ class SpreadSheet;
 // as one, is "Book1". Replacing or closing a workbook with edits that were not saved asks
 // whether to save them first. An edit that makes or keeps a circular reference is warned
 // of through `boxes`.
+//
+// The sheet has the keyboard when the window opens and after each command of the ribbon
+// or of the window's keys: Ctrl+N, Ctrl+O, Ctrl+S (Save As for a new workbook), Ctrl+P and
+// Ctrl+F (the grid's own keys: SheetGrid).
 class TExcelFrm final : public QDialog {
     Q_OBJECT
 
@@ -45,8 +49,9 @@ public:
     // Loads `path` and shows it; the caption becomes its path.
     void LoadWorkbook(const QString& path);
 
-    // The File tab's commands, and Save. Saving tells whether the workbook was saved (not
-    // when the user cancels, or the save failed and said why).
+    // The File tab's commands, and Save; each first commits an edit open in a cell. Saving
+    // tells whether the workbook was saved (not when the user cancels, or the save failed
+    // and said why).
     void NewWorkbook();
     void OpenWorkbook();
     bool SaveWorkbook();
@@ -56,6 +61,9 @@ public:
 
     // Runs a command inside the error report; the window stays open.
     void Guarded(const std::function<void()>& command);
+    // Runs a command of the ribbon or of the window's keys: inside the error report, and
+    // then the keyboard goes back to the sheet.
+    void RunCommand(const std::function<void()>& command);
 
     // Shows the find and replace dialog beside the window, made on first use; null before.
     void ShowFindReplace();

@@ -106,6 +106,13 @@ public:
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
+    // Commits the edit in `editor` and closes it, the current cell staying.
+    void commit(QLineEdit& editor)
+    {
+        emit commitData(&editor);
+        emit closeEditor(&editor, QAbstractItemDelegate::NoHint);
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
@@ -682,6 +689,35 @@ bool SheetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     if (FrozenPane* pane = paneShowing(index))
         return pane->edit(index, trigger, event);
     return StartedEditing(*this, index, trigger, QTableView::edit(index, trigger, event));
+}
+
+QLineEdit* SheetGrid::cellEditor() const
+{
+    const QModelIndex current = currentIndex();
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(current)))
+        return editor;
+    for (const FrozenPane* pane : m_panes) {
+        if (auto* editor = pane ? qobject_cast<QLineEdit*>(pane->indexWidget(current)) : nullptr)
+            return editor;
+    }
+    return nullptr;
+}
+
+void SheetGrid::commitEdit()
+{
+    if (QLineEdit* editor = cellEditor()) {
+        // Through the delegate of the view that opened it: the grid or a frozen pane.
+        auto* view = static_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
+        static_cast<CellDelegate*>(view->itemDelegate())->commit(*editor);
+    }
+}
+
+void SheetGrid::takeKeyboard()
+{
+    if (QLineEdit* editor = cellEditor())
+        editor->setFocus();
+    else
+        setFocus();
 }
 
 void SheetGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

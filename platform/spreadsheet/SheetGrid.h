@@ -8,6 +8,8 @@
 #include <optional>
 #include <tuple>
 
+class QLineEdit;
+
 namespace spreadsheet {
 
 struct HtmlCell;
@@ -52,6 +54,13 @@ public:
 
     // The rectangle around the selection; the current cell when nothing is selected.
     CellRange selectedRange() const;
+
+    // The editor open on the current cell, in the grid or a frozen pane; null when none is.
+    QLineEdit* cellEditor() const;
+    // Gives the keyboard to the grid, or to the current cell's editor while one is open.
+    void takeKeyboard();
+    // Commits the edit open on the current cell, if one is, which stays the current cell.
+    void commitEdit();
 
     // Copying puts the selected cells on the clipboard as tab-separated text and as an HTML
     // table; pasting sets the cells from the current one on from the HTML's first table when

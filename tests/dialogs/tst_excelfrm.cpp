@@ -35,7 +35,7 @@ class ExcelFrmTest : public QObject {
             m_askedForSaving.append(forSaving);
             return m_chosenPath;
         };
-        window->show();
+        ShowActive(*window);
         return window;
     }
 
@@ -127,16 +127,18 @@ private slots:
     void savingWritesOnlyTheWorkbooksOwnFile_data()
     {
         QTest::addColumn<bool>("newWorkbook");  // File > New on Data.xlsx; else Open of Other.xlsx
-        QTest::addColumn<QString>("how");       // close, New, Open, each answered Yes
+        QTest::addColumn<QString>("how");       // close, Ctrl+S, New, Open, each answered Yes
         QTest::addColumn<QString>("saveAs");    // what Save As is answered: a file name, or cancelled
         QTest::addColumn<QString>("question");  // the file the question names; none when not asked
         QTest::addColumn<QString>("savedTo");   // the file that holds the edit afterwards; none
 
         QTest::newRow("new, closed") << true << "close" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
         QTest::newRow("new, closed, Save As cancelled") << true << "close" << "" << "Book1" << "";
+        QTest::newRow("new, Ctrl+S") << true << "Ctrl+S" << "Saved.xlsx" << "" << "Saved.xlsx";
         QTest::newRow("new, New") << true << "New" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
         QTest::newRow("new, Open") << true << "Open" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
         QTest::newRow("opened after another, closed") << false << "close" << "" << "Other.xlsx" << "Other.xlsx";
+        QTest::newRow("opened after another, Ctrl+S") << false << "Ctrl+S" << "" << "" << "Other.xlsx";
         QTest::newRow("opened after another, New") << false << "New" << "" << "Other.xlsx" << "Other.xlsx";
         QTest::newRow("opened after another, Open") << false << "Open" << "" << "Other.xlsx" << "Other.xlsx";
     }
@@ -168,6 +170,8 @@ private slots:
         m_boxes.answers.enqueue(MessageButton::Yes);
         if (how == u"close")
             window->close();
+        else if (how == u"Ctrl+S")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         else
             Run(*window, how == u"New" ? "NewWorkbook" : "OpenWorkbook");
 
