@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -291,6 +292,13 @@ void TExcelFrm::reject()
 {
     if (MayReplaceWorkbook())
         QDialog::reject();
+}
+
+void TExcelFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void ShowCircularReference(MessageBoxes& boxes, QWidget* parent, const QString& cell)

@@ -170,8 +170,11 @@ public:
     std::function<std::optional<BorderChoice>(const BorderChoice& start)> askForBorders;
 
 protected:
-    // Closing (also by Escape) goes through here.
+    // Closing goes through here.
     void reject() override;
+    // Escape cancels what the sheet or the formula bar has going (an edit, a cut); one that
+    // reaches the window does not close it, as it would a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The ribbon's font boxes and toggles show the current cell's format.

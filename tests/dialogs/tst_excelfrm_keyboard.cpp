@@ -1,8 +1,10 @@
 // The spreadsheet window's keyboard as its user meets it: keys go to the widget that has
-// the focus, from the moment the window opens, through editing and the window's own keys.
+// the focus, from the moment the window opens, through editing, pointing at cells while
+// a formula is typed, moving over the data and the window's own keys.
 #include "dialogs/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
+#include "platform/spreadsheet/CellNavigation.h"
 #include "platform/spreadsheet/FormulaBar.h"
 
 #include <QComboBox>
@@ -175,15 +177,19 @@ private slots:
         // Typing and committing.
         QTest::newRow("the first key goes into the cell") << "" << "7 Enter" << "A1=7" << "A2" << "A2" << "grid" << "";
         QTest::newRow("typing replaces, Tab commits right") << "A1" << "9 Tab" << "A1=9" << "B1" << "B1" << "grid" << "";
+        QTest::newRow("Shift+Enter commits up") << "A2" << "9 S+Enter" << "A2=9" << "A1" << "A1" << "grid" << "";
         QTest::newRow("Shift+Tab commits left") << "B1" << "9 S+Tab" << "B1=9" << "A1" << "A1" << "grid" << "";
         QTest::newRow("Enter and Shift+Enter move") << "A1" << "Enter Enter S+Enter" << "A1=1" << "A2" << "A2" << "grid" << "";
         QTest::newRow("Tab and Shift+Tab move") << "A1" << "Tab Tab S+Tab" << "A1=1" << "B1" << "B1" << "grid" << "";
+        QTest::newRow("Shift extends from the cell an edit moved to")
+            << "A1" << "Down 9 Enter S+Down" << "A2=9" << "A4" << "A3:A4" << "grid" << "";
         QTest::newRow("an arrow commits what was typed") << "A4" << "9 Up" << "A4=9" << "A3" << "A3" << "grid" << "";
         QTest::newRow("F2 edits at the end") << "A1" << "F2 4 Enter" << "A1=14" << "A2" << "A2" << "grid" << "";
         QTest::newRow("F2, arrows move the caret") << "A1" << "F2 Left 4 Enter" << "A1=41" << "A2" << "A2" << "grid" << "";
         QTest::newRow("a double click edits") << "A1" << "@@A3 4 Enter" << "A3=34" << "A4" << "A4" << "grid" << "";
         QTest::newRow("Escape cancels") << "A1" << "9 Esc" << "A1=1" << "A1" << "A1" << "grid" << "";
         QTest::newRow("Escape cancels F2") << "A1" << "F2 9 Esc" << "A1=1" << "A1" << "A1" << "grid" << "";
+        QTest::newRow("Escape on a cell leaves the window open") << "A1" << "9 Esc Esc" << "A1=1" << "A1" << "A1" << "grid" << "";
         QTest::newRow("Delete clears the selection") << "A1" << "S+Down Del" << "A1= A2= A3=3" << "A2" << "A1:A2" << "grid" << "";
         QTest::newRow("a click on a cell commits a value") << "A4" << "9 @C1" << "A4=9" << "C1" << "C1" << "grid" << "";
 
@@ -206,6 +212,35 @@ private slots:
             << "A3" << "Ribbon:NewWorkbook 9 Enter" << "A1=9" << "A2" << "A2" << "grid" << "";
         QTest::newRow("New while typing saves what was typed, answered Yes")
             << "A1" << "9 Ribbon:NewWorkbook" << "A1= disk:A1=9" << "A1" << "A1" << "grid" << "";
+
+        // Moving over the data; Shift extends the selection.
+        QTest::newRow("Ctrl+Down to the end of the block") << "A1" << "C+Down" << "" << "A3" << "A3" << "grid" << "";
+        QTest::newRow("Ctrl+Down to the next block") << "A1" << "C+Down C+Down" << "" << "A5" << "A5" << "grid" << "";
+        QTest::newRow("Ctrl+Down past the data") << "A5" << "C+Down" << "" << "A1048576" << "A1048576" << "grid" << "";
+        QTest::newRow("Ctrl+Up from an empty cell") << "A4" << "C+Up" << "" << "A3" << "A3" << "grid" << "";
+        QTest::newRow("Ctrl+Up to the top") << "A3" << "C+Up" << "" << "A1" << "A1" << "grid" << "";
+        QTest::newRow("Ctrl+Right over empty cells") << "A1" << "C+Right" << "" << "C1" << "C1" << "grid" << "";
+        QTest::newRow("Ctrl+Right past the data") << "C1" << "C+Right" << "" << "XFD1" << "XFD1" << "grid" << "";
+        QTest::newRow("Ctrl+Left") << "C1" << "C+Left" << "" << "A1" << "A1" << "grid" << "";
+        QTest::newRow("Ctrl+Home") << "C5" << "C+Home" << "" << "A1" << "A1" << "grid" << "";
+        QTest::newRow("Ctrl+End") << "A1" << "C+End" << "" << "C5" << "C5" << "grid" << "";
+        QTest::newRow("Ctrl+Shift+Down") << "A1" << "C+S+Down" << "" << "A3" << "A1:A3" << "grid" << "";
+        QTest::newRow("Ctrl+Shift+End") << "A2" << "C+S+End" << "" << "C5" << "A2:C5" << "grid" << "";
+        QTest::newRow("Ctrl+Shift+Home") << "B3" << "C+S+Home" << "" << "A1" << "A1:B3" << "grid" << "";
+
+        // Pointing at cells while a formula is typed.
+        QTest::newRow("= then an arrow") << "A4" << "= Up Enter" << "A4==A3" << "A5" << "A5" << "grid" << "";
+        QTest::newRow("arrows move the reference") << "A4" << "= Up Up + Right Enter" << "A4==A2+B4" << "A5" << "A5" << "grid" << "";
+        QTest::newRow("Shift+arrows make a range")
+            << "A4" << "=SUM( Up S+Up S+Up ) Enter" << "A4==SUM(A1:A3)" << "A5" << "A5" << "grid" << "";
+        QTest::newRow("= then a click") << "A4" << "= @C1 Enter" << "A4==C1" << "A5" << "A5" << "grid" << "";
+        QTest::newRow("a second click replaces the reference") << "A4" << "=1+ @C1 @A2 *2 Enter" << "A4==1+A2*2" << "A5" << "A5" << "grid" << "";
+        QTest::newRow("a click does not commit a formula")
+            << "A4" << "=1+ @C1" << "A4=" << "A4" << "A4" << "editor:=1+C1" << "";
+        QTest::newRow("a click where no reference fits")
+            << "A4" << "=5 @C1" << "A4=" << "A4" << "A4" << "editor:=5" << "";
+        QTest::newRow("F2, then a click in a formula")
+            << "B2" << "F2 =A1* @A3 Enter" << "B2==A1*A3" << "B3" << "B3" << "grid" << "";
     }
 
     void keys()
@@ -240,6 +275,75 @@ private slots:
         QFETCH(QString, focus);
         QTRY_COMPARE(Focus(*window), focus);   // another window takes the keyboard once it is active
         QTEST(m_asked.join(QStringLiteral(", ")), "asked");
+    }
+
+    // Where Ctrl+arrows go on sheets the window's case does not show: hidden rows and
+    // columns are passed over, as if they were not there.
+    void dataEdges_data()
+    {
+        QTest::addColumn<QString>("filled");   // the cells with values
+        QTest::addColumn<QString>("hidden");   // hidden rows ("3", "1048576") and columns ("B")
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("arrow");    // Up, Down, Left, Right
+        QTest::addColumn<QString>("to");
+        QTest::newRow("a hidden row inside the block") << "A1 A2 A3 A4" << "3" << "A1" << "Down" << "A4";
+        QTest::newRow("a hidden empty row joins blocks") << "A1 A2 A4 A5" << "3" << "A1" << "Down" << "A5";
+        QTest::newRow("a hidden filled cell is not stopped at") << "A1 A5" << "5" << "A1" << "Down" << "A1048576";
+        QTest::newRow("the last row hidden") << "" << "1048576" << "B2" << "Down" << "B1048575";
+        QTest::newRow("up from below the data") << "A1 A2" << "" << "A9" << "Up" << "A2";
+        QTest::newRow("up from the top") << "A1" << "" << "A1" << "Up" << "A1";
+        QTest::newRow("a hidden column inside the block") << "A1 B1 C1 E1" << "B" << "A1" << "Right" << "C1";
+        QTest::newRow("left over empty cells") << "A1 C1" << "" << "F1" << "Left" << "C1";
+        QTest::newRow("left to the first column") << "C1" << "" << "C1" << "Left" << "A1";
+    }
+
+    void dataEdges()
+    {
+        QFETCH(QString, filled);
+        QFETCH(QString, hidden);
+        QFETCH(QString, from);
+        QFETCH(QString, arrow);
+        spreadsheet::Workbook workbook;
+        for (const QString& cell : filled.split(u' ', Qt::SkipEmptyParts)) {
+            const auto [row, column] = Cell(cell);
+            workbook.setCellInput(0, row, column, QStringLiteral("1"));
+        }
+        for (const QString& part : hidden.split(u' ', Qt::SkipEmptyParts)) {
+            if (part[0].isDigit())
+                workbook.setRowsHidden(0, part.toInt() - 1, part.toInt() - 1, true);
+            else
+                workbook.setColumnsHidden(0, Cell(part + u'1').second, Cell(part + u'1').second, true);
+        }
+        const QHash<QString, std::pair<int, int>> steps{{"Up", {-1, 0}}, {"Down", {1, 0}}, {"Left", {0, -1}}, {"Right", {0, 1}}};
+        const auto [row, column] = Cell(from);
+        const auto [rowStep, columnStep] = steps.value(arrow);
+        const auto [toRow, toColumn] = spreadsheet::DataEdge(workbook.sheet(0), row, column, rowStep, columnStep);
+        QTEST(spreadsheet::CellReference(toRow, toColumn), "to");
+    }
+
+    // Where pointing may put a reference into a formula being typed ("|": the caret).
+    void referencePlaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("after =") << "=|" << true;
+        QTest::newRow("after an operator and a space") << "=1+ |" << true;
+        QTest::newRow("in a function") << "=SUM(|)" << true;
+        QTest::newRow("after a separator") << "=IF(A1,|" << true;
+        QTest::newRow("before an operator") << "=|*2" << true;
+        QTest::newRow("after an operand") << "=A1|" << false;
+        QTest::newRow("before an operand") << "=SUM(|A1)" << false;
+        QTest::newRow("after a closing bracket") << "=SUM(A1)|" << false;
+        QTest::newRow("inside quotes") << "=\"a+|" << false;
+        QTest::newRow("after quotes") << "=\"a\"&|" << true;
+        QTest::newRow("not a formula") << "1+|" << false;
+    }
+
+    void referencePlaces()
+    {
+        QFETCH(QString, text);
+        const qsizetype caret = text.indexOf(u'|');
+        QTEST(spreadsheet::TakesReference(text.remove(caret, 1), caret), "takes");
     }
 };
 
