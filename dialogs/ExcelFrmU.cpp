@@ -39,11 +39,41 @@ constexpr int kFormulaBarHeight = 24;
 // What the window calls a workbook that has no file yet.
 const QString kNewWorkbookName = QStringLiteral("Book1");
 
-QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& folder)
+// The formats the file dialogs offer, by name and extension; a workbook is saved in the
+// first unless the user chooses another.
+const QList<std::pair<QString, QString>> kWorkbookFormats{
+    {QStringLiteral("Workbook"), QStringLiteral("xlsx")},
+    {QStringLiteral("Macro-Enabled Workbook"), QStringLiteral("xlsm")},
+    {QStringLiteral("Template"), QStringLiteral("xltx")},
+};
+
+bool IsTemplate(const QString& path)
 {
-    const QString filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    return forSaving ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), folder, filter)
-                     : QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), folder, filter);
+    return QFileInfo(path).suffix().compare(u"xltx", Qt::CaseInsensitive) == 0;
+}
+
+QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& start)
+{
+    QStringList filters, patterns;
+    for (const auto& [name, extension] : kWorkbookFormats) {
+        filters << QStringLiteral("%1 (*.%2)").arg(name, extension);
+        patterns << QStringLiteral("*.") + extension;
+    }
+    QFileDialog dialog(parent, forSaving ? QStringLiteral("Save As") : QStringLiteral("Open"), start);
+    if (forSaving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(filters);
+        // A name typed without an extension gets the chosen format's, before the dialog
+        // asks whether to replace a file of that name.
+        dialog.setDefaultSuffix(kWorkbookFormats.first().second);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            dialog.setDefaultSuffix(kWorkbookFormats.value(filters.indexOf(filter), kWorkbookFormats.first()).second);
+        });
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(QStringList{QStringLiteral("All Workbooks (%1)").arg(patterns.join(u' '))} + filters);
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 } // namespace
@@ -184,7 +214,8 @@ void TExcelFrm::Open(const QString& path, MessageBoxes& boxes)
 void TExcelFrm::LoadWorkbook(const QString& path)
 {
     m_sheet->loadFromFile(path);
-    ShowFile(path);
+    m_folder = QFileInfo(path).absolutePath();
+    ShowFile(IsTemplate(path) ? QString() : path);
 }
 
 void TExcelFrm::ShowFile(const QString& path)
@@ -253,7 +284,11 @@ bool TExcelFrm::SaveWorkbook()
 bool TExcelFrm::SaveWorkbookAs()
 {
     m_sheet->grid()->commitEdit();
-    const QString path = askForPath(true, m_folder);
+    // A new workbook is offered a name in the folder of the one shown before it.
+    const QString suggested = m_path.isEmpty()
+                                  ? QDir(m_folder).filePath(kNewWorkbookName + u'.' + kWorkbookFormats.first().second)
+                                  : m_path;
+    const QString path = askForPath(true, suggested);
     if (path.isEmpty())
         return false;
     return RunGuarded(m_boxes, this, [&] {

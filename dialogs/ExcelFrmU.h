@@ -46,7 +46,8 @@ public:
     // shown.
     static void Open(const QString& path, MessageBoxes& boxes);
 
-    // Loads `path` and shows it; the caption becomes its path.
+    // Loads `path` and shows it; the caption becomes its path. A template (".xltx") fills
+    // a new workbook instead, which has no file.
     void LoadWorkbook(const QString& path);
 
     // The File tab's commands, and Save; each first commits an edit open in a cell. Saving
@@ -69,9 +70,12 @@ public:
     void ShowFindReplace();
     TFindReplaceFrm* findReplace() const { return m_findReplace; }
 
-    // Asks for the file that open and save-as work on (`forSaving`), starting in `folder`;
-    // empty when the user cancels. A file dialog unless a test sets another.
-    std::function<QString(bool forSaving, const QString& folder)> askForPath;
+    // Asks for the file that open and save-as work on (`forSaving`), starting at `start`
+    // (a folder; for saving, the file suggested); empty when the user cancels. A file
+    // dialog unless a test sets another: its formats are workbooks, macro-enabled
+    // workbooks and templates, and a name typed without an extension gets the chosen
+    // format's.
+    std::function<QString(bool forSaving, const QString& start)> askForPath;
 
     // Asks for a colour, starting from `current`; invalid when the user cancels. A colour
     // dialog unless a test sets another.

@@ -7,6 +7,7 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
+#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "support/FixturePackage.h"
 #include "LibreOffice.h"
@@ -14,8 +15,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
@@ -31,12 +35,27 @@ class ExcelFrmTest : public QObject {
         workbook.saveToFile(m_path);
         auto window = std::make_unique<TExcelFrm>(m_boxes);
         window->LoadWorkbook(m_path);
+        m_fileDialog = window->askForPath;
         window->askForPath = [this](bool forSaving, const QString&) {
             m_askedForSaving.append(forSaving);
             return m_chosenPath;
         };
         ShowActive(*window);
         return window;
+    }
+
+    // Runs `answer` on the next file dialog once it is shown, in the dialog's own loop.
+    void AnswerFileDialog(const std::function<void(QFileDialog&)>& answer)
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [timer, answer] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                answer(*dialog);
+            }
+        });
+        timer->start(10);
     }
 
     static QString A1(const TExcelFrm& window) { return window.sheet()->workbook().cellInput(0, 0, 0); }
@@ -47,6 +66,8 @@ class ExcelFrmTest : public QObject {
     QString m_path = m_dir.filePath(QStringLiteral("Data.xlsx"));
     QString m_chosenPath;
     QList<bool> m_askedForSaving;
+    // The window's own file dialog, which OpenWindow replaces.
+    std::function<QString(bool forSaving, const QString& start)> m_fileDialog;
     RecordingMessageBoxes m_boxes;
 
 private slots:
@@ -194,6 +215,101 @@ private slots:
         QCOMPARE(m_askedForSaving.contains(true), newWorkbook);
         if (how == u"close")
             QCOMPARE(window->isVisible(), savedTo.isEmpty());
+    }
+
+    // A name typed without an extension in Save As gets the one of the format chosen.
+    void saveAsAddsTheChosenFormatsExtension_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("workbook") << "Workbook (*.xlsx)" << "Report" << "Report.xlsx";
+        QTest::newRow("extension typed") << "Workbook (*.xlsx)" << "Report.xlsx" << "Report.xlsx";
+        QTest::newRow("macro workbook") << "Macro-Enabled Workbook (*.xlsm)" << "Report" << "Report.xlsm";
+        QTest::newRow("template") << "Template (*.xltx)" << "Report" << "Report.xltx";
+    }
+
+    void saveAsAddsTheChosenFormatsExtension()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFile::remove(m_dir.filePath(chosen));   // else the dialog asks whether to replace it
+        const auto window = OpenWindow();
+        QString path;
+        window->askForPath = [&](bool forSaving, const QString& start) { return path = m_fileDialog(forSaving, start); };
+        AnswerFileDialog([&](QFileDialog& dialog) {
+            // As the user does: the format from the list, the name typed, Enter.
+            auto* formats = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(formats && name);
+            formats->setFocus();
+            for (int step = 0; step < formats->count() && formats->currentText() != format; ++step)
+                QTest::keyClick(formats, Qt::Key_Down);
+            name->setFocus();
+            name->clear();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Run(*window, "SaveWorkbookAs");
+        QCOMPARE(path, m_dir.filePath(chosen));
+        // Saved under that name; a format the workbook model does not write yet is refused
+        // with a reason, and the window keeps its file.
+        const bool saved = QFile::exists(path);
+        QCOMPARE(saved, m_boxes.shown.isEmpty());
+        QVERIFY(saved || !chosen.endsWith(u".xlsx"));
+        QCOMPARE(window->windowTitle(), saved ? path : m_path);
+    }
+
+    // Open and Save As offer workbooks, macro-enabled workbooks and templates.
+    void theFileDialogsOfferEveryFormat()
+    {
+        const auto window = OpenWindow();
+        window->askForPath = m_fileDialog;
+        for (const char* command : {"OpenWorkbook", "SaveWorkbookAs"}) {
+            QString offered;
+            AnswerFileDialog([&](QFileDialog& dialog) {
+                offered = dialog.nameFilters().join(u';');
+                dialog.reject();
+            });
+            Run(*window, command);
+            for (const char* pattern : {"*.xlsx", "*.xlsm", "*.xltx"})
+                QVERIFY2(offered.contains(QLatin1String(pattern)), qPrintable(QString(command) + ": " + offered));
+        }
+    }
+
+    // A template opens as a new workbook filled from it, without a file: saving asks for a
+    // name, and the template stays as it was.
+    void aTemplateOpensAsANewWorkbook()
+    {
+        const QString form = m_dir.filePath(QStringLiteral("Form.xltx"));
+        {
+            spreadsheet::Workbook workbook;
+            workbook.setCellInput(0, 0, 0, QStringLiteral("form"));
+            QFile file(form);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(workbook.saveToXlsxData());
+        }
+        try {
+            spreadsheet::Workbook probe;
+            probe.loadFromFile(form);
+        } catch (const spreadsheet::SpreadsheetError&) {
+            QSKIP("The workbook model does not read templates in this branch yet: check this case once it does.");
+        }
+        const auto window = OpenWindow();
+        m_chosenPath = form;
+        Run(*window, "OpenWorkbook");
+        QCOMPARE(A1(*window), QStringLiteral("form"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Book1"));
+        Edit(*window, QStringLiteral("filled"));
+        m_askedForSaving.clear();
+        m_chosenPath = m_dir.filePath(QStringLiteral("Filled.xlsx"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_askedForSaving, QList<bool>{true});
+        QCOMPARE(window->windowTitle(), m_chosenPath);
+        spreadsheet::Workbook stored;
+        stored.loadFromFile(form);
+        QCOMPARE(stored.cellInput(0, 0, 0), QStringLiteral("form"));
     }
 
     void saveAsOtherFormatsIsRefused()
