@@ -322,9 +322,8 @@ private:
             c.remove_attribute(name);
         removeChildren(c, {"f", "v", "is"});
         const Cell* cell = m_sheet.cell(row, column);
-        if (!cell) {
-            if (!c.attribute("s"))
-                c.parent().remove_child(c);
+        if (!cell) {   // emptied, its format too
+            c.parent().remove_child(c);
             return;
         }
         if (cell->format != 0)
