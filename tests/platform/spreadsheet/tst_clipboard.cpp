@@ -147,7 +147,7 @@ void Give(Workbook& workbook, const QString& line)
 
 // Checks what a line says of the workbook, as Give writes it, and also:
 //   "A1 shows 1,827.75"  the text the cell shows
-//   "A1 plain"           the default look
+//   "A1 plain"           the default look; "A1 not bold"
 //   "A1 unmerged", "A1 no comment"
 void Check(Workbook& workbook, const QString& line)
 {
@@ -176,8 +176,8 @@ void Check(Workbook& workbook, const QString& line)
         QCOMPARE(workbook.displayText(sheet, row, column), argument);
     else if (fact == u"plain")
         QVERIFY2(parts == workbook.defaultFormat(), qPrintable(line));
-    else if (fact == u"bold")
-        QVERIFY2(parts.font.bold, qPrintable(line));
+    else if (fact == u"bold" || fact == u"not bold")
+        QVERIFY2(parts.font.bold == (fact == u"bold"), qPrintable(line));
     else if (fact == u"center")
         QVERIFY2(parts.format.alignment.horizontal == Alignment::Horizontal::Center, qPrintable(line));
     else if (fact.startsWith(u"fill "))
@@ -278,7 +278,7 @@ void TestClipboard::copiesCutsAndPastes_data()
     QTest::newRow("paste values: the results in the cells' own formats")
         << QStringList{"A1=2", "B1==A1*2", "B1 bold", "D1=text", "D1 format 0.00"}
         << QStringList{"copy B1", "paste values D1"}
-        << QStringList{"D1=4", "D1 format 0.00", "D1 shows 4.00"} << false;
+        << QStringList{"D1=4", "D1 format 0.00", "D1 shows 4.00", "D1 not bold"} << false;
     QTest::newRow("paste formatting: the looks around the cells' own values")
         << QStringList{"A1=2", "B1==A1*2", "B1 bold", "B1 format 0.0", "B1:C1 merged", "D1=7", "D2 fill #ff0000"}
         << QStringList{"copy B1", "paste formatting D1"}
