@@ -528,7 +528,7 @@ std::uint32_t Workbook::internString(const QString& text)
     return index;
 }
 
-void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
+void Workbook::checkCellEditable(int sheet, int row, int column) const
 {
     const Sheet& target = this->sheet(sheet);
     if (!target.isWorksheet())
@@ -536,23 +536,74 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
         throw SpreadsheetError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
     checkUnprotected(sheet, {row, column, row, column});
-    CellContent content = this->content(sheet, row, column);
-    Cell& cell = content.cell;
-    content.exists = true;
+}
+
+void Workbook::setContent(Cell& cell, int row, int column, const CellValue& value, const QString& formula,
+                          const std::vector<TextRun>& runs)
+{
     cell.column = std::uint16_t(column);
     cell.type = value.type;
     cell.error = value.error;
     cell.number = value.number;
     if (value.type == CellType::Text)
-        cell.text = internString(value.text);
+        cell.text = runs.empty() ? internString(value.text) : std::uint32_t(Intern(m_content.strings, RichText{value.text, runs}));
     cell.formula = 0;
     if (!formula.isEmpty()) {
         m_content.formulas.push_back(Formula{formula, row, column, {}});
         cell.formula = std::uint32_t(m_content.formulas.size());
     }
-    if (cell.type == CellType::Empty && cell.formula == 0 && cell.format == 0)
-        content.exists = false;
+}
+
+void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
+{
+    checkCellEditable(sheet, row, column);
+    CellContent content = this->content(sheet, row, column);
+    setContent(content.cell, row, column, value, formula);
+    content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || content.cell.format != 0;
     m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+// ---- Cells by value ----
+
+CellData Workbook::cellData(int sheet, int row, int column) const
+{
+    CellData data{value(sheet, row, column), richText(sheet, row, column).runs, formula(sheet, row, column),
+                  formatParts(sheet, row, column), {}};
+    data.numberFormat = numberFormatCode(data.format.format.numberFormat);
+    return data;
+}
+
+void Workbook::setCellData(int sheet, int row, int column, const CellData& data)
+{
+    checkCellEditable(sheet, row, column);
+    FormatParts parts = data.format;
+    if (numberFormatCode(parts.format.numberFormat) != data.numberFormat)
+        parts.format.numberFormat = numberFormatId(data.numberFormat);
+    CellContent content;
+    setContent(content.cell, row, column, data.value, data.formula, data.runs);
+    content.cell.format = internFormat(parts);
+    content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || content.cell.format != 0;
+    m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+int Workbook::numberFormatId(const QString& code)
+{
+    // Ids below 164 are the built-in formats' (which a file may give codes of its own).
+    constexpr int kFirstCustomId = 164;
+    for (int id = 0; id < kFirstCustomId; ++id) {
+        if (numberFormatCode(id) == code)
+            return id;
+    }
+    for (auto it = m_content.numberFormats.cbegin(); it != m_content.numberFormats.cend(); ++it) {
+        if (it.value() == code)
+            return it.key();
+    }
+    int id = kFirstCustomId;
+    while (m_content.numberFormats.contains(id))
+        ++id;
+    m_content.numberFormats.insert(id, code);
+    m_content.addedNumberFormats.push_back(id);
+    return id;
 }
 
 template <typename Entry>
@@ -563,6 +614,15 @@ int Workbook::Intern(std::vector<Entry>& pool, const Entry& entry)
         return int(found - pool.begin());
     pool.push_back(entry);
     return int(pool.size() - 1);
+}
+
+std::uint32_t Workbook::internFormat(const FormatParts& parts)
+{
+    CellFormat format = parts.format;
+    format.font = Intern(m_content.fonts, parts.font);
+    format.fill = Intern(m_content.fills, parts.fill);
+    format.border = Intern(m_content.borders, parts.border);
+    return std::uint32_t(Intern(m_content.cellFormats, format));
 }
 
 FormatParts Workbook::partsOf(const CellFormat& format) const
@@ -596,10 +656,7 @@ void Workbook::changeFormat(int sheet, const CellRange& range, const QString& na
         if (added) {
             FormatParts parts = partsOf(m_content.cellFormats.at(old));
             change(parts, edges);
-            parts.format.font = Intern(m_content.fonts, parts.font);
-            parts.format.fill = Intern(m_content.fills, parts.fill);
-            parts.format.border = Intern(m_content.borders, parts.border);
-            entry->second = std::uint32_t(Intern(m_content.cellFormats, parts.format));
+            entry->second = internFormat(parts);
         }
         return entry->second;
     };

@@ -43,6 +43,15 @@ struct CellRange {
     {
         return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
     }
+    bool contains(const CellRange& other) const
+    {
+        return contains(other.firstRow, other.firstColumn) && contains(other.lastRow, other.lastColumn);
+    }
+    bool intersects(const CellRange& other) const
+    {
+        return firstRow <= other.lastRow && other.firstRow <= lastRow && firstColumn <= other.lastColumn
+            && other.firstColumn <= lastColumn;
+    }
     bool operator==(const CellRange&) const = default;
 };
 
@@ -156,6 +165,7 @@ struct FormatParts {
     Font font;
     Fill fill;
     Border border;
+    bool operator==(const FormatParts&) const = default;
 };
 
 // Which outer edges of a formatted range a cell lies on (borders around a range).
@@ -178,6 +188,17 @@ struct RichText {
     QString text;
     std::vector<TextRun> runs;
     bool operator==(const RichText&) const = default;
+};
+
+// A cell's content and format as values rather than indexes into one workbook's pools:
+// what a copy keeps of a cell and a paste gives one, in the same workbook or another.
+struct CellData {
+    CellValue value;            // a formula's cached result
+    std::vector<TextRun> runs;  // of a Text value that has them
+    QString formula;            // without "=", written for the cell it belongs to; "" for none
+    FormatParts format;         // the number format id in it is its own workbook's;
+    QString numberFormat;       // this is its code
+    bool operator==(const CellData&) const = default;
 };
 
 // ---- Sheet contents ----------------------------------------------------------------
@@ -621,6 +642,25 @@ public:
     // a sheet that is no worksheet.
     void changeFormat(int sheet, const CellRange& range, const QString& name, const FormatChange& change);
 
+    // ---- Cells by value, and moved cells (copy, cut and paste) ----
+    // A cell as CellData; one that does not exist has the default format.
+    CellData cellData(int sheet, int row, int column) const;
+    // Gives a cell `data` as one undoable step, and raises as setCell does. Its number
+    // format is found by its code (see numberFormatId).
+    void setCellData(int sheet, int row, int column, const CellData& data);
+    // The id of the number format `code`: a built-in one, the file's own, or a new one
+    // added for it, which saving writes into the file.
+    int numberFormatId(const QString& code);
+    // Moves the cells of `from` of a sheet, with their formats, merges and comments, to a
+    // rectangle of the same size at (toRow, toColumn) of `toSheet`, as one undoable step;
+    // the cells left behind are empty. References to the moved cells follow them, in the
+    // formulas of every sheet and in defined names; those to the cells that the move
+    // overwrote become #REF!. Raises a SpreadsheetError, changing nothing, when the
+    // rectangle does not fit on the sheet, for locked cells of a protected sheet at either
+    // end, for a merge across the edge of `from`, and for a sheet that is no worksheet.
+    // Emits structureChanged, and so do its undo and redo.
+    void moveCells(int fromSheet, const CellRange& from, int toSheet, int toRow, int toColumn);
+
     // ---- Merged cells ----
     // Merges `range` into one cell shown as its top-left one; merges it overlaps are
     // undone first. The other cells keep their content, hidden under the merge. Unmerging
@@ -804,6 +844,7 @@ private:
         QString stylesPart;
         std::size_t fileCellFormats = 0, fileFonts = 0, fileFills = 0, fileBorders = 0;
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
+        std::vector<int> addedNumberFormats;  // the ids of codes edits added to them
         bool date1904 = false;
         std::vector<DefinedName> definedNames;
         // Saving writes every name from the model when one was edited.
@@ -823,6 +864,13 @@ private:
 
     CellContent content(int sheet, int row, int column) const;
     void applyContent(int sheet, int row, int column, const CellContent& content);
+    // Raises the SpreadsheetError of setCell when the cell takes no edits.
+    void checkCellEditable(int sheet, int row, int column) const;
+    // Gives `cell` a value and a formula written for (row, column); text keeps its `runs`.
+    void setContent(Cell& cell, int row, int column, const CellValue& value, const QString& formula,
+                    const std::vector<TextRun>& runs = {});
+    // The index of the cell format with these parts, added when there is none.
+    std::uint32_t internFormat(const FormatParts& parts);
     void markEdited(int sheet, int row, int column);
     void restoreStaleResults(const std::shared_ptr<StaleResults>& marks);
     std::uint32_t internString(const QString& text);
