@@ -198,6 +198,8 @@ private slots:
         QTest::newRow("Ctrl+Y") << "A1" << "9 Enter C+Z C+Y" << "A1=9" << "A2" << "A2" << "grid" << "";
         QTest::newRow("Ctrl+C, Ctrl+V") << "A1" << "C+C Right C+V" << "A1=1 B1=1" << "B1" << "B1" << "grid" << "";
         QTest::newRow("Ctrl+X, Ctrl+V") << "A2" << "C+X Right C+V" << "A2= B2=2" << "B2" << "B2" << "grid" << "";
+        QTest::newRow("Escape cancels an edit, then the cut, and the window stays")
+            << "A2" << "C+X Right 9 Esc Esc C+V" << "A2=2 B2=" << "B2" << "B2" << "grid" << "";
 
         // The window's keys.
         QTest::newRow("Ctrl+S saves") << "A1" << "9 Enter C+S" << "A1=9 disk:A1=9" << "A2" << "A2" << "grid" << "";
