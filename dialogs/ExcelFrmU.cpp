@@ -20,14 +20,14 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -146,8 +146,10 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     }
     // The keys of the File tab's commands, Save and Find.
     const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[]{
-        {QKeySequence::New, [this] { NewWorkbook(); }},  {QKeySequence::Open, [this] { OpenWorkbook(); }},
-        {QKeySequence::Save, [this] { SaveWorkbook(); }}, {QKeySequence::Print, [this] { PrintSheet(); }},
+        {QKeySequence::New, [this] { NewWorkbook(); }},
+        {QKeySequence::Open, [this] { OpenWorkbook(); }},
+        {QKeySequence::Save, [this] { SaveWorkbook(); }},
+        {QKeySequence::Print, [this] { PrintSheet(); }},
         {QKeySequence::Find, [this] { ShowFindReplace(); }},
     };
     for (const auto& [key, command] : keys) {
@@ -286,8 +288,8 @@ bool TExcelFrm::SaveWorkbookAs()
     m_sheet->grid()->commitEdit();
     // A new workbook is offered a name in the folder of the one shown before it.
     const QString suggested = m_path.isEmpty()
-                                  ? QDir(m_folder).filePath(kNewWorkbookName + u'.' + kWorkbookFormats.first().second)
-                                  : m_path;
+        ? QDir(m_folder).filePath(kNewWorkbookName + u'.' + kWorkbookFormats.first().second)
+        : m_path;
     const QString path = askForPath(true, suggested);
     if (path.isEmpty())
         return false;

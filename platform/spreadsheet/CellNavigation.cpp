@@ -90,7 +90,7 @@ bool TakesReference(const QString& text, qsizetype caret)
     static const QString kOperators = QStringLiteral("+-*/^&<>=,;");
     const QChar previous = text[before - 1];
     return (kOperators.contains(previous) || previous == u'(')
-           && (after == text.size() || kOperators.contains(text[after]) || text[after] == u')');
+        && (after == text.size() || kOperators.contains(text[after]) || text[after] == u')');
 }
 
 } // namespace spreadsheet
