@@ -799,9 +799,8 @@ private:
         std::vector<Border> borders;
         // The styles part's differential formats, which conditional formats name by index.
         std::vector<DifferentialFormat> differentialFormats;
-        // The styles part, and how many of each pool's entries it holds: saving appends
-        // the entries that edits added.
-        QString stylesPart;
+        // How many of each pool's entries the styles part holds (those of a new workbook
+        // when the file has none): saving appends the entries that edits added.
         std::size_t fileCellFormats = 0, fileFonts = 0, fileFills = 0, fileBorders = 0;
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
         bool date1904 = false;

@@ -75,6 +75,9 @@ public:
 
 private:
     class SheetPatcher;
+    // The styles part, added (with its content type and relationship) to a workbook
+    // without one, which then has the styles of a new workbook.
+    static QString stylesPart(const Workbook& workbook, PackageEdit& edit);
     // The sheet's part as its rows and columns moved since it was loaded (XlsxSheetMover.cpp).
     static QByteArray movedSheetPart(const Workbook& workbook, int sheetIndex, const ZipReader& zip);
     // The part `xml` of `sheet` with its column widths, outline levels and frozen panes
@@ -89,8 +92,8 @@ private:
     static QByteArray writeComments(const Sheet& sheet, int index, const QByteArray& xml, PackageEdit& edit);
     static QByteArray writeHyperlinks(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
     static QByteArray writePictures(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
-    // Puts the style entries that edits added into the styles part, among `parts`.
-    static void appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts);
+    // Puts the style entries that edits added into the styles part.
+    static void appendAddedStyles(const Workbook& workbook, PackageEdit& edit);
     // Writes the conditional formats of the sheets where edits changed them, in place of the
     // file's, and the differential formats they add (XlsxConditionalFormats.cpp).
     static void writeConditionalFormats(const Workbook& workbook, PackageEdit& edit);

@@ -64,6 +64,9 @@ private:
     std::map<QString, std::unique_ptr<XmlPart>> m_xml;   // relationships and content types being edited
 };
 
+// The content type of a styles part.
+inline constexpr const char* kStylesContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+
 // The children of <worksheet> and of <workbook> in the schema's order.
 inline constexpr std::array<std::string_view, 39> kWorksheetChildren{
     "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",

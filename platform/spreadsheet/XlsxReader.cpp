@@ -147,8 +147,12 @@ public:
         };
         if (const QString theme = partOf("theme"); !theme.isEmpty())
             readTheme(theme);
+        // A workbook without styles has those of a new one, which saving adds when edits
+        // add formats to them.
         if (const QString styles = partOf("styles"); !styles.isEmpty())
-            readStyles(styles);
+            readStyles(m_zip, styles);
+        else
+            readStyles(ZipReader(BlankXlsx()), QStringLiteral("xl/styles.xml"));
         ensureDefaultStyles();
         if (const QString strings = partOf("sharedStrings"); !strings.isEmpty())
             readSharedStrings(strings);
@@ -261,9 +265,9 @@ private:
         return {ToQString(node.attribute("style").value()), color(Child(node, "color"))};
     }
 
-    void readStyles(const QString& part)
+    void readStyles(const ZipReader& zip, const QString& part)
     {
-        const XmlPart styles(m_zip, part);
+        const XmlPart styles(zip, part);
         const pugi::xml_node root = styles.root();
         for (pugi::xml_node node : Child(root, "numFmts").children()) {
             if (Is(node, "numFmt"))
@@ -311,7 +315,6 @@ private:
             if (Is(node, "dxf"))
                 m_content.differentialFormats.push_back(differentialFormat(node));
         }
-        m_content.stylesPart = part;
         m_content.fileFonts = m_content.fonts.size();
         m_content.fileFills = m_content.fills.size();
         m_content.fileBorders = m_content.borders.size();

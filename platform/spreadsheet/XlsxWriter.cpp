@@ -812,16 +812,14 @@ void AppendEntries(pugi::xml_node root, const char* listName, std::initializer_l
 
 // Fonts, fills, borders and cell formats that edits added go after the file's own in the
 // styles part, so that every index the file's cells use stays as it was.
-void XlsxWriter::appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts)
+void XlsxWriter::appendAddedStyles(const Workbook& workbook, PackageEdit& edit)
 {
     const Workbook::Content& content = workbook.m_content;
-    const QString& stylesPart = content.stylesPart;
     if (content.fonts.size() == content.fileFonts && content.fills.size() == content.fileFills
         && content.borders.size() == content.fileBorders && content.cellFormats.size() == content.fileCellFormats)
         return;
-    if (stylesPart.isEmpty())
-        throw SpreadsheetError(QObject::tr("The workbook has no styles part to keep its formats in."));
-    XmlPart xml(zip, stylesPart, XmlPart::KeepOptions);
+    const QString part = stylesPart(workbook, edit);
+    XmlPart xml(edit.part(part), part, XmlPart::KeepOptions);
     pugi::xml_node root = xml.root();
     AppendEntries(root, "fonts", {"fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
                   content.fonts, content.fileFonts, &StyleWriter::font);
@@ -831,7 +829,22 @@ void XlsxWriter::appendAddedStyles(const Workbook& workbook, const ZipReader& zi
                   content.borders, content.fileBorders, &StyleWriter::border);
     AppendEntries(root, "cellXfs", {"cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
                   content.cellFormats, content.fileCellFormats, &StyleWriter::cellFormat);
-    parts[stylesPart] = xml.save();
+    edit.setPart(part, xml.save());
+}
+
+QString XlsxWriter::stylesPart(const Workbook& workbook, PackageEdit& edit)
+{
+    const QString& workbookPart = workbook.m_content.workbookPart;
+    for (const Relationship& relationship : edit.relationships(workbookPart)) {
+        if (relationship.type == u"styles" && !relationship.external && edit.contains(relationship.target))
+            return relationship.target;
+    }
+    const QString folder = workbookPart.left(workbookPart.lastIndexOf(u'/') + 1);
+    const QString part = edit.contains(folder + QStringLiteral("styles.xml")) ? edit.newPartName(folder + QStringLiteral("styles%1.xml"))
+                                                                              : folder + QStringLiteral("styles.xml");
+    edit.setPart(part, ZipReader(BlankXlsx()).read(QStringLiteral("xl/styles.xml")), QString::fromLatin1(kStylesContentType));
+    edit.addRelationship(workbookPart, QStringLiteral("styles"), part);
+    return part;
 }
 
 QByteArray XlsxWriter::write(const Workbook& workbook)
@@ -865,19 +878,19 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
                                                      sheet.pageSetup(), sheet.m_partName);
         }
     }
-    appendAddedStyles(workbook, zip, parts);
     if (formulaRemoved)
         DropCalculationChain(zip, parts, removed);
     if (workbook.hasStaleResults())
         RequestFullCalculationOnLoad(zip, workbook.m_content.workbookPart, parts);
     if (workbook.m_content.definedNamesEdited)
         WriteDefinedNames(workbook.definedNames(), zip, workbook.m_content.workbookPart, parts);
-    PackageEdit markup(zip, parts, removed);
+    PackageEdit edit(zip, parts, removed);
     if (workbook.m_content.sheetsEdited)
-        writeSheetList(workbook, zip, markup);
-    writeMarkup(workbook, markup);
-    writeConditionalFormats(workbook, markup);
-    markup.finish();
+        writeSheetList(workbook, zip, edit);
+    appendAddedStyles(workbook, edit);
+    writeMarkup(workbook, edit);
+    writeConditionalFormats(workbook, edit);
+    edit.finish();
     return ReplaceZipParts(container, parts, removed);
 }
 
