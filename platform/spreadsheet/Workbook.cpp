@@ -314,17 +314,23 @@ Workbook::Workbook(QObject* parent)
 
 Workbook::~Workbook() = default;
 
-static void CheckExtension(const QString& path)
+FileFormat FileFormatOf(const QString& path)
 {
+    static const std::array<std::pair<const char16_t*, FileFormat>, 4> formats{{
+        {u"xlsx", FileFormat::Workbook}, {u"xlsm", FileFormat::MacroWorkbook},
+        {u"xltx", FileFormat::Template}, {u"xltm", FileFormat::MacroTemplate}}};
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(u"xlsx", Qt::CaseInsensitive) != 0)
-        throw SpreadsheetError(QObject::tr("Unsupported spreadsheet file format (%1)")
-                              .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
+    for (const auto& [extension, format] : formats) {
+        if (suffix.compare(QStringView(extension), Qt::CaseInsensitive) == 0)
+            return format;
+    }
+    throw SpreadsheetError(QObject::tr("Unsupported spreadsheet file format (%1)")
+                               .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
 }
 
 void Workbook::loadFromFile(const QString& path)
 {
-    CheckExtension(path);
+    FileFormatOf(path);   // refuses other files before reading them
     // Larger workbooks than that are pictures and media, not data for a bot.
     constexpr qint64 kMaxWorkbookBytes = qint64(256) << 20;
     FileContents file = ReadRegularFile(path, kMaxWorkbookBytes);
@@ -347,13 +353,17 @@ void Workbook::loadFromXlsxData(const QByteArray& data, const QString& name)
 
 QByteArray Workbook::saveToXlsxData() const
 {
-    return XlsxWriter::write(*this);
+    return XlsxWriter::write(*this, m_content.format);
+}
+
+QByteArray Workbook::saveToXlsxData(FileFormat format) const
+{
+    return XlsxWriter::write(*this, format);
 }
 
 void Workbook::saveToFile(const QString& path)
 {
-    CheckExtension(path);
-    const QByteArray data = saveToXlsxData();
+    const QByteArray data = saveToXlsxData(FileFormatOf(path));
     // QSaveFile writes a temporary file beside the target, keeps the target's
     // permissions and renames it into place only on commit.
     QSaveFile file(path);

@@ -84,6 +84,18 @@ struct CellValue {
 // without its "=" ("" when it is none).
 void ParseCellInput(const QString& input, CellValue& value, QString& formula);
 
+// The kinds of workbook file, which their extensions name: a workbook (.xlsx), one with
+// macros (.xlsm), and the templates of both (.xltx, .xltm). They hold the same parts but
+// for the macros and their main part's content type.
+enum class FileFormat : std::uint8_t { Workbook, MacroWorkbook, Template, MacroTemplate };
+// The format of a file by its extension, any case; raises a SpreadsheetError
+// "Unsupported spreadsheet file format (.xls)" for any other.
+FileFormat FileFormatOf(const QString& path);
+inline bool KeepsMacros(FileFormat format)
+{
+    return format == FileFormat::MacroWorkbook || format == FileFormat::MacroTemplate;
+}
+
 // ---- Styles ------------------------------------------------------------------------
 // Colours are resolved on reading (theme colours with their tint, the indexed palette);
 // an invalid QColor means "automatic" (the view's default).
@@ -503,18 +515,26 @@ public:
     explicit Workbook(QObject* parent = nullptr);
     ~Workbook() override;
 
-    // Load from a file and save to a file, the format chosen by the extension (".xlsx";
-    // any other raises "Unsupported spreadsheet file format (.xls)"). Errors raise a
-    // SpreadsheetError naming the file and the reason; a failed load leaves the workbook
-    // as it was, a failed save leaves the target file as it was. Loading clears the undo
-    // stack and emits workbookReset(); saving marks the undo stack clean.
+    // Load from a file and save to a file, the format chosen by the extension (see
+    // FileFormatOf). Errors raise a SpreadsheetError naming the file and the reason; a
+    // failed load leaves the workbook as it was, a failed save leaves the target file as
+    // it was. Loading clears the undo stack and emits workbookReset(); saving marks the
+    // undo stack clean. A template loads as a workbook does (fileFormat() tells which it
+    // was). Macros are kept byte for byte (never run) when saved in a format that holds
+    // them, and left out of one that does not, which then is a valid file of its kind.
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
     // Replaces the workbook by an empty one with the one sheet "Sheet1", as a load does.
     void newWorkbook();
-    // The same for the bytes of an xlsx file in memory; `name` names it in errors.
+    // The same for the bytes of an xlsx file in memory; `name` names it in errors. Saving
+    // without a format writes the one the workbook was loaded in.
     void loadFromXlsxData(const QByteArray& data, const QString& name);
     QByteArray saveToXlsxData() const;
+    QByteArray saveToXlsxData(FileFormat format) const;
+    // The format of what was loaded, by its main part's content type, and whether it
+    // holds macros (which a save as .xlsx or .xltx leaves out).
+    FileFormat fileFormat() const { return m_content.format; }
+    bool hasMacros() const { return !m_content.macroPart.isEmpty(); }
 
     // Sheets, in their tab order.
     int sheetCount() const { return int(m_content.sheets.size()); }
@@ -818,6 +838,10 @@ private:
         // saving copies, rewriting only the parts with edits, and its workbook part.
         QByteArray container;
         QString workbookPart;
+        // The format its main part's content type names, and its macros' part (empty
+        // when it has none).
+        FileFormat format = FileFormat::Workbook;
+        QString macroPart;
     };
 
     CellContent content(int sheet, int row, int column) const;

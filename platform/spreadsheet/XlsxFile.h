@@ -70,14 +70,18 @@ private:
 
 class XlsxWriter {
 public:
-    // The xlsx bytes of the workbook, as described above.
-    static QByteArray write(const Workbook& workbook);
+    // The bytes of the workbook as a file of `format`, as described above: its main part
+    // has the format's content type, and macros are left out of a format without them.
+    static QByteArray write(const Workbook& workbook, FileFormat format);
 
 private:
     class SheetPatcher;
     // The styles part, added (with its content type and relationship) to a workbook
     // without one, which then has the styles of a new workbook.
     static QString stylesPart(const Workbook& workbook, PackageEdit& edit);
+    // Takes the macros out: the macro project with its relationship, content type and the
+    // parts it has (its signatures).
+    static void dropMacros(const Workbook& workbook, PackageEdit& edit);
     // The sheet's part as its rows and columns moved since it was loaded (XlsxSheetMover.cpp).
     static QByteArray movedSheetPart(const Workbook& workbook, int sheetIndex, const ZipReader& zip);
     // The part `xml` of `sheet` with its column widths, outline levels and frozen panes

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/XlsxFile.h"
 
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/XlsxPackage.h"
 #include "platform/spreadsheet/XmlPart.h"
 
 #include <QDateTime>
@@ -159,6 +160,8 @@ public:
 
         const pugi::xml_node root = workbook.root();
         m_content.workbookPart = workbookPart;
+        m_content.format = MainPartFormat(ContentTypeOf(m_zip, workbookPart));
+        m_content.macroPart = partOf("vbaProject");
         m_content.date1904 = ToBool(Attribute(Child(root, "workbookPr"), "date1904"), false);
         m_content.fullCalculationOnLoad = ToBool(Attribute(Child(root, "calcPr"), "fullCalcOnLoad"), false);
         if (const pugi::xml_node protection = Child(root, "workbookProtection")) {

@@ -847,7 +847,20 @@ QString XlsxWriter::stylesPart(const Workbook& workbook, PackageEdit& edit)
     return part;
 }
 
-QByteArray XlsxWriter::write(const Workbook& workbook)
+void XlsxWriter::dropMacros(const Workbook& workbook, PackageEdit& edit)
+{
+    const QString& project = workbook.m_content.macroPart;
+    for (const Relationship& relationship : edit.relationships(project)) {
+        if (!relationship.external)
+            edit.removePart(relationship.target);
+    }
+    edit.removePart(project);
+    edit.removeRelationships(workbook.m_content.workbookPart,
+                             [](const Relationship& relationship) { return relationship.type == u"vbaProject"; });
+    edit.removeDefaultContentType(QString::fromLatin1(kMacroProjectContentType));
+}
+
+QByteArray XlsxWriter::write(const Workbook& workbook, FileFormat format)
 {
     const QByteArray& container = workbook.m_content.container;
     std::map<QString, QByteArray> parts;
@@ -862,7 +875,7 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     };
     if (std::none_of(sheets.begin(), sheets.end(), [&](const auto& sheet) { return edited(*sheet) || sheet->m_pageSetupEdited || sheet->m_markupEdits.any(); })
         && !workbook.m_content.definedNamesEdited && !workbook.m_content.workbookProtectionEdited
-        && !workbook.m_content.sheetsEdited)
+        && !workbook.m_content.sheetsEdited && format == workbook.m_content.format)
         return container;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Sheet& sheet = workbook.sheet(i);
@@ -890,6 +903,10 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     appendAddedStyles(workbook, edit);
     writeMarkup(workbook, edit);
     writeConditionalFormats(workbook, edit);
+    if (format != workbook.m_content.format)
+        edit.setContentType(workbook.m_content.workbookPart, MainPartContentType(format));
+    if (!KeepsMacros(format) && workbook.hasMacros())
+        dropMacros(workbook, edit);
     edit.finish();
     return ReplaceZipParts(container, parts, removed);
 }

@@ -1,4 +1,5 @@
-// What saving adds when the file lacks it: a styles part.
+// What saving adds when the file lacks it (a styles part), and the format that the
+// extension names, with or without the macros.
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/XlsxPackage.h"
@@ -20,6 +21,11 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray OtherProgram(const char* name)
+{
+    return ReadAll(QStringLiteral(SPREADSHEET_DATA "/other-programs/") + name);
 }
 
 // The demo package's workbook, as its generator writes it: without a styles part.
@@ -44,6 +50,7 @@ using Edit = std::function<void(Workbook&)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(FileFormat)
 
 class TestXlsxSaving : public QObject {
     Q_OBJECT
@@ -52,6 +59,8 @@ private slots:
     void initTestCase() { QVERIFY(m_folder.isValid()); }
     void savesAWorkbookWithoutStyles_data();
     void savesAWorkbookWithoutStyles();
+    void savesInTheFormatOfTheExtension_data();
+    void savesInTheFormatOfTheExtension();
 
 private:
     QTemporaryDir m_folder;
@@ -115,6 +124,56 @@ void TestXlsxSaving::savesAWorkbookWithoutStyles()
     if (stylesAdded && !reread->sheet(0).conditionalFormats().empty())
         QCOMPARE(reread->sheet(0).conditionalFormats().front().rule.format, workbook->sheet(0).conditionalFormats().front().rule.format);
     QCOMPARE(reread->displayText(0, 5, 1), workbook->displayText(0, 5, 1));
+}
+
+void TestXlsxSaving::savesInTheFormatOfTheExtension_data()
+{
+    QTest::addColumn<QByteArray>("xlsx");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<FileFormat>("format");
+    QTest::addColumn<bool>("macrosKept");
+
+    const QByteArray macros = OtherProgram("xlsxwriter-macros.xlsm");
+    const QByteArray workbook = OtherProgram("xlsxwriter-formulas.xlsx");
+    QTest::newRow("macros kept") << macros << "xlsm" << FileFormat::MacroWorkbook << true;
+    QTest::newRow("macros left out of a workbook") << macros << "xlsx" << FileFormat::Workbook << false;
+    QTest::newRow("macros left out of a template") << macros << "XLTX" << FileFormat::Template << false;
+    QTest::newRow("a template saved as a workbook") << OtherProgram("openpyxl-template.xltx") << "xlsx" << FileFormat::Workbook << false;
+    QTest::newRow("a workbook saved as a template") << workbook << "xltx" << FileFormat::Template << false;
+    QTest::newRow("a workbook saved as one with macros") << workbook << "xltm" << FileFormat::MacroTemplate << false;
+}
+
+// The main part gets the content type of the extension's format; a format without macros
+// leaves the macro project out (with its relationship and content type), one with them
+// keeps it byte for byte.
+void TestXlsxSaving::savesInTheFormatOfTheExtension()
+{
+    QFETCH(QByteArray, xlsx);
+    QFETCH(QString, extension);
+    QFETCH(FileFormat, format);
+    QFETCH(bool, macrosKept);
+
+    const QString project = QStringLiteral("xl/vbaProject.bin");
+    Workbook workbook;
+    workbook.loadFromXlsxData(xlsx, QStringLiteral("fixture"));
+    const QString path = m_folder.filePath(QStringLiteral("saved.") + extension);
+    workbook.saveToFile(path);
+    const QByteArray saved = ReadAll(path);
+    const ZipReader zip(saved);
+    const QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"));
+    QVERIFY2(types.contains("PartName=\"/xl/workbook.xml\" ContentType=\"" + MainPartContentType(format).toUtf8() + '"'),
+             types.constData());
+    QCOMPARE(zip.contains(project), macrosKept);
+    if (macrosKept)
+        QCOMPARE(zip.read(project), ZipReader(xlsx).read(project));
+    QCOMPARE(types.contains(kMacroProjectContentType), macrosKept);
+    QCOMPARE(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("vbaProject"), macrosKept);
+    Workbook reread;
+    reread.loadFromFile(path);
+    QCOMPARE(reread.fileFormat(), format);
+    QCOMPARE(reread.hasMacros(), macrosKept);
+    // Saved again in the same format without edits, it is the same file.
+    QCOMPARE(reread.saveToXlsxData(), saved);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxSaving)
