@@ -855,7 +855,11 @@ void SheetGrid::pasteHtmlCells(int row, int column, const std::vector<HtmlCell>&
     undo.beginMacro(tr("Paste"));
     try {
         book.unmergeCells(sheet(), target);
-        m_model.setCellInputs(inputs);
+        if (!m_model.setCellInputs(inputs)) {   // refused, and said so
+            undo.endMacro();
+            undo.undo();
+            return;
+        }
         for (const HtmlCell& cell : cells) {
             const CellRange place{row + cell.row, column + cell.column, row + cell.row + cell.rowSpan - 1,
                                   column + cell.column + cell.columnSpan - 1};

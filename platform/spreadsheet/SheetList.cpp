@@ -87,8 +87,14 @@ void Workbook::deleteSheet(int index)
                 const QString after = WithoutSheet(before, deleted);
                 if (after == before)
                     continue;
-                m_content.formulas.push_back(Formula{after, row.index, cell.column, arrayFormulaRange(other, row.index, cell.column)});
-                cell.formula = std::uint32_t(m_content.formulas.size());
+                Formula changed = m_content.formulas[cell.formula - 1];
+                changed.text = after;
+                changed.range = formulaRange(other, row.index, cell.column);
+                if (changed.range.isEmpty()) {
+                    changed.row = row.index;
+                    changed.column = cell.column;
+                }
+                cell.formula = addFormula(std::move(changed));
                 cell.type = CellType::Error;
                 cell.error = CellError::Ref;
                 changedFormulas.emplace_back(row.index, cell.column);

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -418,7 +419,7 @@ QString Workbook::formula(int sheet, int row, int column) const
     if (!cell || cell->formula == 0)
         return {};
     const Formula& formula = m_content.formulas[cell->formula - 1];
-    if (formula.row == row && formula.column == column)
+    if ((formula.row == row && formula.column == column) || formula.range.contains(row, column))
         return formula.text;
     return ShiftFormulaReferences(formula.text, row - formula.row, column - formula.column);
 }
@@ -431,13 +432,19 @@ QString Workbook::formulaSource(std::uint32_t id, int& row, int& column) const
     return formula.text;
 }
 
-CellRange Workbook::arrayFormulaRange(int sheet, int row, int column) const
+CellRange Workbook::formulaRange(int sheet, int row, int column) const
 {
     const Cell* cell = this->sheet(sheet).cell(row, column);
     if (!cell || cell->formula == 0)
         return {};
-    const Formula& formula = m_content.formulas[cell->formula - 1];
-    return formula.row == row && formula.column == column ? formula.array : CellRange{};
+    const CellRange& range = m_content.formulas[cell->formula - 1].range;
+    return range.contains(row, column) ? range : CellRange{};
+}
+
+bool Workbook::isDataTable(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    return !formulaRange(sheet, row, column).isEmpty() && m_content.formulas[cell->formula - 1].dataTable;
 }
 
 RichText Workbook::richText(int sheet, int row, int column) const
@@ -540,12 +547,8 @@ std::uint32_t Workbook::internString(const QString& text)
 
 void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
 {
-    const Sheet& target = this->sheet(sheet);
-    if (!target.isWorksheet())
-        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
-    if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
-        throw SpreadsheetError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
-    checkUnprotected(sheet, {row, column, row, column});
+    checkCellEditable(sheet, row, column);
+    wholeFormulaRanges(sheet, {{row, column}});
     CellContent content = this->content(sheet, row, column);
     Cell& cell = content.cell;
     content.exists = true;
@@ -555,14 +558,124 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
     cell.number = value.number;
     if (value.type == CellType::Text)
         cell.text = internString(value.text);
-    cell.formula = 0;
-    if (!formula.isEmpty()) {
-        m_content.formulas.push_back(Formula{formula, row, column, {}});
-        cell.formula = std::uint32_t(m_content.formulas.size());
-    }
+    cell.formula = formula.isEmpty() ? 0 : addFormula(Formula{formula, row, column, {}});
     if (cell.type == CellType::Empty && cell.formula == 0 && cell.format == 0)
         content.exists = false;
     m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+void Workbook::checkCellEditable(int sheet, int row, int column) const
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
+    if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
+        throw SpreadsheetError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
+    checkUnprotected(sheet, {row, column, row, column});
+}
+
+std::uint32_t Workbook::addFormula(Formula formula)
+{
+    m_content.formulas.push_back(std::move(formula));
+    return std::uint32_t(m_content.formulas.size());
+}
+
+std::vector<CellRange> Workbook::wholeFormulaRanges(int sheet, const std::vector<std::pair<int, int>>& cells) const
+{
+    const std::set<std::pair<int, int>> covered(cells.begin(), cells.end());
+    std::vector<CellRange> ranges;
+    for (const auto& [row, column] : cells) {
+        const CellRange range = formulaRange(sheet, row, column);
+        if (range.isEmpty() || std::find(ranges.begin(), ranges.end(), range) != ranges.end())
+            continue;
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+                if (covered.count({r, c}))
+                    continue;
+                throw SpreadsheetError(isDataTable(sheet, row, column)
+                    ? tr("Cannot change part of the data table in %1: clear all of its cells together.").arg(RangeReference(range))
+                    : tr("Cannot change part of the array formula in %1: clear or replace all of its cells together.")
+                          .arg(RangeReference(range)));
+            }
+        }
+        ranges.push_back(range);
+    }
+    return ranges;
+}
+
+void Workbook::clearCells(int sheet, const CellRange& range)
+{
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+            CellContent content = this->content(sheet, row, column);
+            if (!content.exists)
+                continue;
+            content.cell.type = CellType::Empty;
+            content.cell.formula = 0;
+            content.exists = content.cell.format != 0;
+            m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+        }
+    }
+}
+
+void Workbook::setCellInputs(int sheet, const std::vector<CellInput>& inputs, const QString& name)
+{
+    // Refused before the first change, so that no step is left half done.
+    std::vector<std::pair<int, int>> cells;
+    for (const CellInput& input : inputs) {
+        checkCellEditable(sheet, input.row, input.column);
+        cells.emplace_back(input.row, input.column);
+    }
+    // Each range that the inputs cover whole goes first, so that its cells take their
+    // inputs as cells of their own.
+    std::vector<CellRange> ranges = wholeFormulaRanges(sheet, cells);
+    std::erase_if(ranges, [](const CellRange& range) { return range.firstRow == range.lastRow && range.firstColumn == range.lastColumn; });
+    const bool steps = inputs.size() > 1 || !ranges.empty();
+    if (steps)
+        m_undoStack->beginMacro(name);
+    for (const CellRange& range : ranges)
+        clearCells(sheet, range);
+    for (const CellInput& input : inputs)
+        setCellInput(sheet, input.row, input.column, input.input);
+    if (steps)
+        m_undoStack->endMacro();
+}
+
+void Workbook::setArrayFormula(int sheet, const CellRange& range, const QString& formula)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
+    if (formula.trimmed().isEmpty())
+        throw SpreadsheetError(tr("An array formula needs a formula."));
+    constexpr qint64 kMaxArrayCells = 1 << 20;
+    if (range.isEmpty() || range.firstRow < 0 || range.firstColumn < 0 || range.lastRow >= MaxRows
+        || range.lastColumn >= MaxColumns)
+        throw SpreadsheetError(tr("There are no cells %1 for an array formula.").arg(RangeReference(range)));
+    if (qint64(range.lastRow - range.firstRow + 1) * (range.lastColumn - range.firstColumn + 1) > kMaxArrayCells)
+        throw SpreadsheetError(tr("An array formula may fill a million cells at most."));
+    checkUnprotected(sheet, range);
+    // What the range reaches into lies in it whole.
+    for (auto row = FindRow(target.m_rows, range.firstRow); row != target.m_rows.end() && row->index <= range.lastRow; ++row) {
+        for (const Cell& cell : row->cells) {
+            const CellRange other = range.contains(row->index, cell.column) ? formulaRange(sheet, row->index, cell.column) : CellRange{};
+            if (!other.isEmpty() && !(range.contains(other.firstRow, other.firstColumn) && range.contains(other.lastRow, other.lastColumn)))
+                wholeFormulaRanges(sheet, {{row->index, cell.column}});   // raises its error
+        }
+    }
+    const std::uint32_t id = addFormula(Formula{formula, range.firstRow, range.firstColumn, range});
+    m_undoStack->beginMacro(tr("Array Formula"));
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+            CellContent content = this->content(sheet, row, column);
+            content.exists = true;
+            content.cell.column = std::uint16_t(column);
+            content.cell.type = CellType::Empty;
+            content.cell.formula = id;
+            m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+        }
+    }
+    m_undoStack->endMacro();
 }
 
 template <typename Entry>
@@ -730,6 +843,23 @@ void Workbook::sortRows(int sheet, const CellRange& range, int keyColumn, SortOr
     std::vector<std::size_t> to(rowCount);
     for (std::size_t i = 0; i < rowCount; ++i)
         to[from[i]] = i;
+    // An array formula of one cell stays one in its new row; one of several cells, or a
+    // data table, cannot move apart.
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        const int source = sorted.firstRow + int(i), row = sorted.firstRow + int(to[i]);
+        for (Cell& cell : cells[i]) {
+            const CellRange formulaCells = formulaRange(sheet, source, cell.column);
+            if (formulaCells.isEmpty())
+                continue;
+            if (formulaCells.lastRow > formulaCells.firstRow || formulaCells.lastColumn > formulaCells.firstColumn
+                || isDataTable(sheet, source, cell.column))
+                throw SpreadsheetError(tr("Cannot sort %1: the cells %2 hold an array formula or a data table, which "
+                                          "moves only as a whole.").arg(RangeReference(sorted), RangeReference(formulaCells)));
+            if (row != source)
+                cell.formula = addFormula(Formula{ShiftFormulaReferences(formula(sheet, source, cell.column), row - source, 0),
+                                                  row, cell.column, {row, cell.column, row, cell.column}});
+        }
+    }
     std::vector<CellRange> merges = target.m_merges;
     for (CellRange& merge : merges) {
         if (Overlap(merge, sorted))

@@ -84,6 +84,13 @@ struct CellValue {
 // without its "=" ("" when it is none).
 void ParseCellInput(const QString& input, CellValue& value, QString& formula);
 
+// One cell's new content, as the user typed it (see Workbook::setCellInput).
+struct CellInput {
+    int row = 0;
+    int column = 0;
+    QString input;
+};
+
 // The kinds of workbook file, which their extensions name: a workbook (.xlsx), one with
 // macros (.xlsm), and the templates of both (.xltx, .xltm). They hold the same parts but
 // for the macros and their main part's content type.
@@ -567,9 +574,13 @@ public:
     // column) it was written for; other cells that share it move its references. An id
     // keeps its text until the workbook is reloaded or its structure changes.
     QString formulaSource(std::uint32_t id, int& row, int& column) const;
-    // The cells of an array formula whose first cell this is ("{=SUM(A1:A3*B1:B3)}"), as
-    // read from a file; empty for any other cell.
-    CellRange arrayFormulaRange(int sheet, int row, int column) const;
+    // The cells that the cell's formula fills when it is an array formula or a data table
+    // ("{=A1:A3*2}" over B1:B3): each of them holds the formula, as written for the
+    // first, and shows its element of the result. Empty for any other cell.
+    CellRange formulaRange(int sheet, int row, int column) const;
+    // Whether that formula is a data table, which the file defines (its text names the
+    // input cells, "TABLE(B1,)") and our calculation does not evaluate.
+    bool isDataTable(int sheet, int row, int column) const;
     bool hasFormula(int sheet, int row, int column) const;
     // The text with its runs, for a Text cell whose text has runs (otherwise no runs).
     RichText richText(int sheet, int row, int column) const;
@@ -608,8 +619,24 @@ public:
     // limits.
     void setCellInput(int sheet, int row, int column, const QString& input);
     // Sets a cell's value and formula (formula without "=", "" for none).
+    // An array formula or a data table over several cells changes only as a whole: an edit
+    // of one of its cells alone raises a SpreadsheetError naming its cells (clear or
+    // replace all of them together, with setCellInputs, or enter it anew with
+    // setArrayFormula).
     void setCell(int sheet, int row, int column, const CellValue& value,
                  const QString& formula = {});
+    // Sets cells from what the user typed, as one undoable step named `name`. Inputs that
+    // cover all the cells of an array formula or a data table replace it, each cell taking
+    // its own input; inputs that cover only part of one are refused as setCell refuses
+    // them, before anything changes.
+    void setCellInputs(int sheet, const std::vector<CellInput>& inputs, const QString& name);
+    // Enters `formula` (without "=") as an array formula over `range`, as one undoable
+    // step: each cell of the range holds it and shows its element of the result (see
+    // Calculator). Array formulas and data tables that the range reaches into must lie in
+    // it, and are replaced; raises a SpreadsheetError otherwise, for an empty formula, a
+    // locked cell of a protected sheet, a range of more than a million cells or a sheet
+    // that is no worksheet.
+    void setArrayFormula(int sheet, const CellRange& range, const QString& formula);
     // Sets the cached value of a formula cell without an undo step (the calculation
     // engine's results follow the edit that caused them). Emits cellsChanged.
     void setCachedValue(int sheet, int row, int column, const CellValue& value);
@@ -675,9 +702,10 @@ public:
     // descending, rows with an empty key last either way, rows with alike keys in the
     // order they had. Each row's cells in the range move with their formats; a moved
     // formula is read for its new row, its relative references shifted as in a copy. A
-    // merge within one sorted row moves with it. Raises a SpreadsheetError when another
-    // merge reaches into the sorted rows, for locked cells of a protected sheet, and for a
-    // sheet that is no worksheet.
+    // merge within one sorted row moves with it, and so does an array formula of one cell.
+    // Raises a SpreadsheetError when another merge, an array formula over several cells or
+    // a data table reaches into the sorted rows, for locked cells of a protected sheet, and
+    // for a sheet that is no worksheet.
     void sortRows(int sheet, const CellRange& range, int keyColumn, SortOrder order);
 
     // ---- Comments, protection, links and pictures (each change one undoable step) ----
@@ -738,8 +766,10 @@ public:
     // step. What follows them moves along: cells, row and column sizes, merges,
     // hyperlinks, comments; so do the references to them in formulas of every sheet and
     // in defined names, and references to deleted cells become #REF!. Raises a
-    // SpreadsheetError when inserting would push cells off the sheet, or for a sheet that
-    // is no worksheet. Emits structureChanged, and so do its undo and redo.
+    // SpreadsheetError when inserting would push cells off the sheet, when the change would
+    // cut through an array formula or a data table (rows inserted inside one, or deleted
+    // from it without all of it), or for a sheet that is no worksheet. Emits
+    // structureChanged, and so do its undo and redo.
     void insertOrDelete(int sheet, const RowColumnChange& change);
 
     QUndoStack* undoStack() const { return m_undoStack; }
@@ -792,7 +822,12 @@ private:
         QString text;          // without "="
         int row = 0;           // the cell the text is written for; other cells that
         int column = 0;        // share it (shared formulas) shift its references
-        CellRange array;       // an array formula's cells, as read from a file
+        // The cells of an array formula or a data table (see formulaRange), the first of
+        // which is (row, column); empty for the formula of one cell.
+        CellRange range;
+        bool dataTable = false;
+        // The file's shared formula ("si") it was read from; -1 for none.
+        int fileGroup = -1;
     };
     struct CellContent {       // a cell's content, as an undo command keeps it
         bool exists = false;
@@ -811,7 +846,10 @@ private:
         std::vector<RichText> strings;
         std::uint32_t fileStringCount = 0;
         QHash<QString, std::uint32_t> stringIndex;
+        // The first fileFormulaCount formulas are the file's, as its cells hold them: saving
+        // keeps a cell's formula element when the cell still has that formula.
         std::vector<Formula> formulas;
+        std::uint32_t fileFormulaCount = 0;
 
         std::vector<CellFormat> cellFormats;
         std::vector<Font> fonts;
@@ -845,6 +883,16 @@ private:
     };
 
     CellContent content(int sheet, int row, int column) const;
+    // Raises the SpreadsheetError of an edit of the cell: for a sheet that is no
+    // worksheet, a cell outside the limits, a locked cell of a protected sheet.
+    void checkCellEditable(int sheet, int row, int column) const;
+    // Adds a formula to the pool; returns its id (a Cell's `formula`).
+    std::uint32_t addFormula(Formula formula);
+    // The cells of an array formula or data table over several cells that `cells` reach
+    // into; raises the SpreadsheetError of setCell when `cells` do not cover one whole.
+    std::vector<CellRange> wholeFormulaRanges(int sheet, const std::vector<std::pair<int, int>>& cells) const;
+    // Pushes the commands that empty the cells of `range`, keeping their formats.
+    void clearCells(int sheet, const CellRange& range);
     void applyContent(int sheet, int row, int column, const CellContent& content);
     void markEdited(int sheet, int row, int column);
     void restoreStaleResults(const std::shared_ptr<StaleResults>& marks);

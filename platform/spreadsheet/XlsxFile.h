@@ -17,8 +17,10 @@
 // rewrites only the worksheets with edited cells, changing in their XML just those cells
 // (new text is written as inline strings, so the shared strings stay as they were):
 // every other part, every row without edited cells and all markup the model does not
-// know in the rewritten rows come through unchanged. A workbook without edits is
-// written back byte for byte.
+// know in the rewritten rows come through unchanged; so does the formula element of a
+// rewritten cell whose formula is still the file's (shared, array, data table, with
+// attributes the model does not know). A workbook without edits is written back byte for
+// byte.
 
 namespace spreadsheet {
 

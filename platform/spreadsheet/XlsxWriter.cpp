@@ -209,18 +209,8 @@ private:
         numberPositions(row, rowIndex);
         if (std::binary_search(m_sheet.m_rowsWithEditedLayout.begin(), m_sheet.m_rowsWithEditedLayout.end(), rowIndex))
             writeRowProperties(row, rowIndex);
-        for (const int column : m_editedRows[rowIndex]) {
-            pugi::xml_node c = cellNode(row, rowIndex, column);
-            if (const pugi::xml_node formula = Child(c, "f")) {
-                *m_formulaRemoved = true;
-                // Cells that shared this cell's formula get their own.
-                CellRange group;
-                if (std::strcmp(formula.attribute("t").value(), "shared") == 0
-                    && ParseRangeReference(ToQString(formula.attribute("ref").value()), group))
-                    m_expandedGroups.emplace(formula.attribute("si").as_int(-1), group);
-            }
-            writeCell(c, rowIndex, column);
-        }
+        for (const int column : m_editedRows[rowIndex])
+            writeCell(cellNode(row, rowIndex, column), rowIndex, column);
         if (!m_expandedGroups.empty())
             expandSharedFormulas(row, rowIndex);
         return xml.save();
@@ -315,13 +305,70 @@ private:
         return previous;
     }
 
+    // Whether the cell's <f> still holds its formula. It then stays as it is, with what the
+    // model does not know of it ("aca", "ca", a data table's inputs) and the cell's metadata
+    // ("cm", which makes an array a dynamic one). A cell of a shared formula holds it while
+    // it has the file's formula of that group; a data table while it has not moved; any
+    // other formula while the element has its text and kind (an array over the same cells),
+    // as it still has after rows and columns moved.
+    bool keepsFormula(pugi::xml_node f, const Cell& cell, int row, int column) const
+    {
+        if (cell.formula == 0)
+            return false;
+        const Workbook::Formula& formula = m_workbook.m_content.formulas[cell.formula - 1];
+        const std::string_view type = f.attribute("t").value();
+        if (formula.dataTable)
+            return type == "dataTable" && formula.row == row && formula.column == column;
+        if (type == "shared")
+            return cell.formula <= m_workbook.m_content.fileFormulaCount && formula.fileGroup == f.attribute("si").as_int(-1);
+        CellRange range;
+        if (type == "array" ? !ParseRangeReference(ToQString(f.attribute("ref").value()), range) || range != formula.range
+                                  || range.firstRow != row || range.firstColumn != column
+                            : !type.empty() || !formula.range.isEmpty())
+            return false;
+        return ToQString(f.text().get()) == m_workbook.formula(m_sheetIndex, row, column);
+    }
+
+    // The cell's formula: an array formula's in its first cell, with its cells; the other
+    // cells of the array hold none in the file.
+    void writeFormula(pugi::xml_node c, pugi::xml_node& previous, int row, int column)
+    {
+        const CellRange range = m_workbook.formulaRange(m_sheetIndex, row, column);
+        if (!range.isEmpty() && (range.firstRow != row || range.firstColumn != column))
+            return;
+        if (m_workbook.isDataTable(m_sheetIndex, row, column))
+            throw SpreadsheetError(QObject::tr("The data table in %1 of the sheet \"%2\" cannot be saved: its "
+                                               "definition is missing from the file.")
+                                       .arg(RangeReference(range), m_sheet.name()));
+        pugi::xml_node f = insertChild(c, previous, "f");
+        if (!range.isEmpty()) {
+            f.append_attribute("t") = "array";
+            f.append_attribute("ref") = RangeReference(range).toUtf8().constData();
+        }
+        f.text().set(EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
+    }
+
     void writeCell(pugi::xml_node c, int row, int column)
     {
-        // The value's metadata ("vm", "cm") describes the old content.
-        for (const char* name : {"t", "vm", "cm"})
-            c.remove_attribute(name);
-        removeChildren(c, {"f", "v", "is"});
         const Cell* cell = m_sheet.cell(row, column);
+        const pugi::xml_node fileFormula = Child(c, "f");
+        const bool kept = fileFormula && cell && keepsFormula(fileFormula, *cell, row, column);
+        if (fileFormula && !kept) {
+            *m_formulaRemoved = true;
+            // Cells that shared this cell's formula get their own.
+            CellRange group;
+            if (std::strcmp(fileFormula.attribute("t").value(), "shared") == 0
+                && ParseRangeReference(ToQString(fileFormula.attribute("ref").value()), group))
+                m_expandedGroups.emplace(fileFormula.attribute("si").as_int(-1), group);
+        }
+        // The value's metadata ("vm") describes the old value, the cell's ("cm") the formula.
+        for (const char* name : {"t", "vm"})
+            c.remove_attribute(name);
+        if (!kept) {
+            c.remove_attribute("cm");
+            removeChildren(c, {"f"});
+        }
+        removeChildren(c, {"v", "is"});
         if (!cell) {
             if (!c.attribute("s"))
                 c.parent().remove_child(c);
@@ -332,11 +379,9 @@ private:
         else
             c.remove_attribute("s");
 
-        pugi::xml_node previous;
-        if (cell->formula != 0) {
-            insertChild(c, previous, "f").text().set(
-                EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
-        }
+        pugi::xml_node previous = kept ? fileFormula : pugi::xml_node();
+        if (!kept && cell->formula != 0)
+            writeFormula(c, previous, row, column);
         const auto value = [&](const QByteArray& text) { insertChild(c, previous, "v").text().set(text.constData()); };
         // A stale result goes without its value: the formula is then calculated by
         // readers that calculate anything on load (LibreOffice, which does not honour the
