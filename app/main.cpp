@@ -1,15 +1,15 @@
-#include "app/DbgUnit.h"
-#include "app/MainFrmU.h"
-#include "package/Catalogue.h"
-#include "package/LumoraLangZ.h"
+#include "launcher/DbgUnit.h"
+#include "launcher/window/MainFrmU.h"
+#include "launcher/package/Catalogue.h"
+#include "launcher/package/LumoraLangZ.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
-#include "platform/NetworkModule.h"
+#include "platform/network/NetworkModule.h"
 #include "platform/LumoraError.h"
-#include "platform/QtMessageBoxes.h"
+#include "launcher/window/QtMessageBoxes.h"
 #include "platform/QuitSignals.h"
-#include "platform/webupdate/UpdateInstaller.h"
-#include "platform/webupdate/UpdateLog.h"
+#include "launcher/update/UpdateInstaller.h"
+#include "launcher/update/UpdateLog.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // `--text` the same window showing one line of text, which is all it takes to start the
 // fonts (fontconfig, Qt's font list, a face loaded).
 
-#include "resources/MainFrmDesign.h"
+#include "launcher/window/MainFrmDesign.h"
 
 #include <QApplication>
 #include <QLabel>

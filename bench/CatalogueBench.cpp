@@ -2,7 +2,7 @@
 // of the same folders. The package is generated once in a temporary folder.
 
 #include "BenchResult.h"
-#include "package/Catalogue.h"
+#include "launcher/package/Catalogue.h"
 
 #include <benchmark/benchmark.h>
 

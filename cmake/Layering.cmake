@@ -1,6 +1,6 @@
 # lumora_forbid_includes(<target> <upper target>): the configuration stops when a file of
 # <target> includes a header of <upper target>, so that a lower layer never reaches
-# into the one above it. Headers are named from the source root ("app/MainFrmU.h"), as
+# into the one above it. Headers are named from the source root ("launcher/window/MainFrmU.h"), as
 # every file includes them.
 function(lumora_forbid_includes target upper)
   get_target_property(upper_sources ${upper} SOURCES)

@@ -15,6 +15,7 @@ using spreadsheet::Border;
 using spreadsheet::BorderLine;
 using spreadsheet::Font;
 using spreadsheet::FormatParts;
+using spreadsheet::PasteKind;
 using spreadsheet::RangeEdges;
 using Horizontal = spreadsheet::Alignment::Horizontal;
 using Vertical = spreadsheet::Alignment::Vertical;
@@ -158,7 +159,13 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
 
     return {
         {.tab = "Home", .group = "Clipboard", .name = "Paste", .caption = "Paste", .icon = "actions/edit-paste",
-         .large = true, .run = [grid] { grid()->paste(); }},
+         .kind = Menu, .large = true, .run = [grid] { grid()->paste(); }},
+        {.tab = "Home", .group = "Clipboard", .name = "PasteAll", .caption = "Paste", .icon = "actions/edit-paste", .menu = "Paste",
+         .run = [grid] { grid()->paste(); }},
+        {.tab = "Home", .group = "Clipboard", .name = "PasteValues", .caption = "Paste Values", .icon = "actions/draw-text", .menu = "Paste",
+         .run = [grid] { grid()->paste(PasteKind::Values); }},
+        {.tab = "Home", .group = "Clipboard", .name = "PasteFormatting", .caption = "Paste Formatting", .icon = "actions/draw-brush", .menu = "Paste",
+         .run = [grid] { grid()->paste(PasteKind::Formatting); }},
         {.tab = "Home", .group = "Clipboard", .name = "Cut", .caption = "Cut", .icon = "actions/edit-cut",
          .run = [grid] { grid()->cut(); }},
         {.tab = "Home", .group = "Clipboard", .name = "Copy", .caption = "Copy", .icon = "actions/edit-copy",

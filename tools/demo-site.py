@@ -3,7 +3,7 @@
 
     tools/demo-site.py RELEASE_FOLDER
 
-Answers the launcher's two reports (online/CheckIn.cpp, online/News.cpp): the news with
+Answers the launcher's two reports (launcher/online/CheckIn.cpp, launcher/online/News.cpp): the news with
 "" (nothing to say), the check-in with the address of the release's control file, which
 makes the launcher look for an update. Serves the release's files under /release/.
 Every request is logged to stderr, with the body of each report.

@@ -213,7 +213,9 @@ QWidget* Ribbon::makeButton(const RibbonItem& item)
         QAction* action = makeAction(item);
         action->setMenu(menu);
         button->setDefaultAction(action);
-        button->setPopupMode(QToolButton::InstantPopup);
+        // A menu with a command of its own is a split button: a click runs the command,
+        // its arrow drops the menu.
+        button->setPopupMode(item.run ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
     } else {
         button->setDefaultAction(makeAction(item));
     }

@@ -19,7 +19,8 @@ class QToolButton;
 enum class RibbonKind {
     Button,
     Toggle,    // a button that stays pressed while `checked` holds
-    Menu,      // a button that drops down the commands whose `menu` names it
+    Menu,      // a button that drops down the commands whose `menu` names it; with a `run`
+               // of its own, a split button whose arrow drops them
     Gallery,   // a drop-down list of `entries`; choosing one calls `choose` with its number
     FontName,  // the font name box: the scalable font families
     FontSize,  // the font size box: `entries`, or any size typed in

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/FormulaText.h"
 
+#include "platform/spreadsheet/DefinedNames.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <algorithm>
@@ -168,9 +169,12 @@ QString RewriteFormulaReferences(const QString& formula, const std::function<boo
             i = end;
             continue;
         }
+        const QString sheetAsWritten = reference.sheet;
         const bool kept = rewrite(reference);
         if (reference.sheetDeleted)
             out += QStringLiteral("#REF!");
+        else if (reference.sheet != sheetAsWritten)
+            out += reference.sheet.isEmpty() ? QString() : QuotedSheetName(reference.sheet) + u'!';
         else
             out += QStringView(formula).mid(i, referenceAt - i);
         if (!kept)
@@ -266,6 +270,37 @@ QString MoveFormulaReferences(const QString& formula, const QString& ownSheet, c
             std::swap(reference.first.*absolute, reference.last.*absolute);
         }
         return MoveSpan(first, last, change);
+    });
+}
+
+QString MoveCellReferences(const QString& formula, const QString& ownSheet, const QString& newOwnSheet,
+                           const CellMove& move)
+{
+    const auto sameSheet = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    const CellRange from{move.fromRow, move.fromColumn, move.fromRow + move.rows - 1, move.fromColumn + move.columns - 1};
+    const CellRange to{move.toRow, move.toColumn, move.toRow + move.rows - 1, move.toColumn + move.columns - 1};
+    // Whole rows and columns lack a part (-1): no rectangle of cells holds them.
+    const auto holds = [](const CellRange& range, const FormulaReference& reference) {
+        return range.contains(reference.first.row, reference.first.column)
+            && range.contains(reference.last.row, reference.last.column);
+    };
+    return RewriteFormulaReferences(formula, [&](FormulaReference& reference) {
+        const QString sheet = reference.sheet.isEmpty() ? ownSheet : reference.sheet;
+        QString named = sheet;   // the sheet it names after the move
+        bool kept = true;
+        if (sameSheet(sheet, move.fromSheet) && holds(from, reference)) {
+            for (ReferenceEnd* end : {&reference.first, &reference.last}) {
+                end->row += move.toRow - move.fromRow;
+                end->column += move.toColumn - move.fromColumn;
+            }
+            named = move.toSheet;
+        } else if (sameSheet(sheet, move.toSheet) && holds(to, reference)) {
+            kept = false;
+        }
+        // A sheet other than the formula's own is named.
+        if (reference.sheet.isEmpty() ? !sameSheet(named, newOwnSheet) : !sameSheet(named, sheet))
+            reference.sheet = named;
+        return kept;
     });
 }
 

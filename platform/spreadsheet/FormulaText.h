@@ -40,9 +40,10 @@ qsizetype FormulaQuotedEnd(const QString& text, qsizetype at);
 bool ParseFormulaReference(const QString& formula, qsizetype at, FormulaReference& reference, qsizetype& end);
 
 // The formula text (without "=") with each reference to a cell or range handed to
-// `rewrite`, which may change it, or return false to make it "#REF!" (a sheet name before
-// it stays). Text in quotes, names, functions, structured references, references into
-// other workbooks and across several sheets are left as they are.
+// `rewrite`, which may change it, also the sheet it names ("" for the formula's own), or
+// return false to make it "#REF!" (a sheet name before it stays). Text in quotes, names,
+// functions, structured references, references into other workbooks and across several
+// sheets are left as they are.
 QString RewriteFormulaReferences(const QString& formula, const std::function<bool(FormulaReference&)>& rewrite);
 
 // The formula text moved by rows and columns, as when a formula written for one cell is
@@ -73,5 +74,25 @@ bool MoveRange(CellRange& range, const RowColumnChange& change);
 // #REF!. Sheet names compare without case, as spreadsheets do.
 QString MoveFormulaReferences(const QString& formula, const QString& ownSheet, const QString& changedSheet,
                               const RowColumnChange& change);
+
+// Cells cut and pasted: the rectangle of `rows` by `columns` cells at (fromRow,
+// fromColumn) of the sheet `fromSheet` moved to (toRow, toColumn) of `toSheet`.
+struct CellMove {
+    QString fromSheet;
+    int fromRow = 0;
+    int fromColumn = 0;
+    QString toSheet;
+    int toRow = 0;
+    int toColumn = 0;
+    int rows = 1;
+    int columns = 1;
+};
+
+// The formula of a cell of `ownSheet` after `move`, written for the sheet it stands on
+// then (`newOwnSheet`: the target's for a formula that moves with its cell): a reference
+// to cells that all moved follows them, absolute parts too; one to cells that the move
+// overwrote becomes #REF!; any other keeps naming the cells it named.
+QString MoveCellReferences(const QString& formula, const QString& ownSheet, const QString& newOwnSheet,
+                           const CellMove& move);
 
 } // namespace spreadsheet

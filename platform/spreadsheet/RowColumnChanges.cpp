@@ -177,14 +177,10 @@ void Workbook::insertOrDelete(int sheetIndex, const RowColumnChange& change)
                 if (after == before && newRow == row.index && newColumn == cell.column)
                     continue;
                 // An array formula or data table moves whole (a change through it is refused).
-                Formula moved = m_content.formulas[cell.formula - 1];
-                moved.text = after;
-                moved.range = formulaRange(index, row.index, cell.column);
-                if (index == sheetIndex && !moved.range.isEmpty())
-                    MoveRange(moved.range, change);
-                moved.row = moved.range.isEmpty() ? newRow : moved.range.firstRow;
-                moved.column = moved.range.isEmpty() ? newColumn : moved.range.firstColumn;
-                cell.formula = addFormula(std::move(moved));
+                CellRange range = formulaRange(index, row.index, cell.column);
+                if (index == sheetIndex && !range.isEmpty())
+                    MoveRange(range, change);
+                cell.formula = addRewrittenFormula(cell.formula, after, newRow, newColumn, range);
                 // A reference to a deleted cell is an error that spreads to the result
                 // (the calculation may not evaluate the error it now holds).
                 const QString deleted = QStringLiteral("#REF!");

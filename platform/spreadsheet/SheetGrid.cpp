@@ -145,59 +145,6 @@ private:
     const SheetModel& m_model;
 };
 
-// ---- Clipboard text ----
-
-// Rows of tab-separated fields; a field holding a tab, a line break or a quote is quoted
-// ("a""b"), as spreadsheets exchange them.
-QString ToTabSeparated(const std::vector<QStringList>& rows)
-{
-    QString text;
-    for (const QStringList& fields : rows) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            QString field = fields[i];
-            if (field.contains(u'\t') || field.contains(u'\n') || field.contains(u'"'))
-                field = u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
-            if (i > 0)
-                text += u'\t';
-            text += field;
-        }
-        text += u'\n';
-    }
-    return text;
-}
-
-std::vector<QStringList> FromTabSeparated(const QString& text)
-{
-    std::vector<QStringList> rows{{}};
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c != u'"')
-                field += c;
-            else if (i + 1 < text.size() && text[i + 1] == u'"')
-                field += text[++i];
-            else
-                quoted = false;
-        } else if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-        } else if (c == u'\t' || c == u'\n') {
-            rows.back() << field;
-            field.clear();
-            if (c == u'\n')
-                rows.emplace_back();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !rows.back().isEmpty())
-        rows.back() << field;
-    if (rows.back().isEmpty())
-        rows.pop_back();
-    return rows;
-}
-
 // Whether an edit that `trigger` would start is refused: the cell is locked on a
 // protected sheet (the model tells why).
 bool EditRefused(const QAbstractItemView& view, SheetModel& model, const QModelIndex& index,
@@ -306,6 +253,7 @@ SheetGrid::SheetGrid(QWidget* parent)
         connect(header, &QHeaderView::sectionResized, bar, qOverload<>(&QWidget::update));
     }
     connect(&m_model, &SheetModel::cellEdited, this, &SheetGrid::cellEdited);
+    connect(&CellClipboard::instance(), &CellClipboard::cutChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_selectionBeforeReset = {selectedRange(), std::max(currentRow(), 0), std::max(currentColumn(), 0)};
     });
@@ -747,6 +695,8 @@ void SheetGrid::keyPressEvent(QKeyEvent* event)
             undoing ? undo.undo() : undo.redo();
             emit cellEdited();
         }
+    } else if (event->key() == Qt::Key_Escape && shownCut()) {
+        CellClipboard::instance().cancelCut();
     } else if (event->key() == Qt::Key_Delete) {
         clearSelectedCells();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -781,45 +731,102 @@ CellRange SheetGrid::selectedRange() const
 
 void SheetGrid::copy()
 {
-    const CellRange range = selectedRange();
-    if (range.isEmpty())
-        return;
-    std::vector<QStringList> rows;
-    for (int row = range.firstRow; row <= range.lastRow; ++row) {
-        QStringList& fields = rows.emplace_back();
-        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            fields << workbook()->displayText(sheet(), row, column);
-    }
-    auto* data = new QMimeData;
-    data->setText(ToTabSeparated(rows));
-    data->setHtml(WriteHtmlTable(*workbook(), sheet(), range));
-    QApplication::clipboard()->setMimeData(data);
+    putOnClipboard(false);
 }
 
 void SheetGrid::cut()
 {
-    copy();
-    clearSelectedCells();
+    putOnClipboard(true);
 }
 
-void SheetGrid::paste()
+void SheetGrid::putOnClipboard(bool cut)
 {
     const CellRange range = selectedRange();
-    if (range.isEmpty())
+    if (range.isEmpty() || !workbook())
         return;
+    try {
+        if (cut)
+            workbook()->checkUnprotected(sheet(), WithWholeMerges(m_model.currentSheet(), range));
+        CellClipboard::instance().copy(*workbook(), sheet(), range, cut);
+    } catch (const SpreadsheetError& error) {
+        emit m_model.editRefused(error.message());
+    }
+}
+
+std::optional<CellRange> SheetGrid::shownCut() const
+{
+    const std::optional<CellClipboard::Cut> cut = CellClipboard::instance().cut();
+    if (!cut || cut->workbook != workbook() || cut->sheet != sheet())
+        return std::nullopt;
+    return cut->range;
+}
+
+void SheetGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const std::optional<CellRange> cut = shownCut();
+    if (!cut)
+        return;
+    // A dashed frame on a white one, seen on any fill.
+    const int left = columnViewportPosition(cut->firstColumn), top = rowViewportPosition(cut->firstRow);
+    const QRect frame(QPoint(left, top), QPoint(columnViewportPosition(cut->lastColumn) + columnWidth(cut->lastColumn) - 1,
+                                                rowViewportPosition(cut->lastRow) + rowHeight(cut->lastRow) - 1));
+    QPainter painter(viewport());
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    painter.setPen(QPen(palette().color(QPalette::Text), 2, Qt::DashLine));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+}
+
+void SheetGrid::paste(PasteKind kind)
+{
+    const CellRange selection = selectedRange();
+    if (selection.isEmpty() || !workbook() || !m_model.currentSheet().isWorksheet())
+        return;
+    CellClipboard& clipboard = CellClipboard::instance();
+    // Kept while the paste's edits end the cut and let the clipboard's cells go.
+    const std::shared_ptr<const CopiedCells> copied = clipboard.cells();
+    if (!copied) {
+        pasteFromOtherPrograms(selection, kind);
+        return;
+    }
+    try {
+        const std::optional<CellClipboard::Cut> cut = clipboard.cut();
+        CellRange pasted;
+        if (cut && cut->workbook == workbook() && kind == PasteKind::All) {
+            workbook()->moveCells(cut->sheet, cut->range, sheet(), selection.firstRow, selection.firstColumn);
+            pasted = {selection.firstRow, selection.firstColumn, selection.firstRow + copied->rows() - 1,
+                      selection.firstColumn + copied->columns() - 1};
+        } else {
+            pasted = PasteCells(*workbook(), sheet(), selection, *copied, kind);
+        }
+        // A cut is pasted once.
+        if (cut)
+            clipboard.cancelCut();
+        selectRange(pasted, pasted.firstRow, pasted.firstColumn);
+        emit cellEdited();
+    } catch (const SpreadsheetError& error) {
+        emit m_model.editRefused(error.message());
+    }
+}
+
+void SheetGrid::pasteFromOtherPrograms(const CellRange& selection, PasteKind kind)
+{
     // Other programs' formatted cells come as an HTML table, with the text beside it.
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data && data->hasHtml()) {
+    if (!data || kind == PasteKind::Formatting)
+        return;
+    if (kind == PasteKind::All && data->hasHtml()) {
         if (const std::optional<std::vector<HtmlCell>> cells = ReadHtmlTable(data->html())) {
-            pasteHtmlCells(range.firstRow, range.firstColumn, *cells);
+            pasteHtmlCells(selection.firstRow, selection.firstColumn, *cells);
             return;
         }
     }
     std::vector<CellInput> inputs;
-    const std::vector<QStringList> rows = FromTabSeparated(QApplication::clipboard()->text());
+    const std::vector<QStringList> rows = FromTabSeparated(data->text());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (qsizetype c = 0; c < rows[r].size(); ++c)
-            inputs.push_back({range.firstRow + int(r), range.firstColumn + int(c), rows[r][c]});
+            inputs.push_back({selection.firstRow + int(r), selection.firstColumn + int(c), rows[r][c]});
     }
     m_model.setCellInputs(inputs);
 }
@@ -851,32 +858,26 @@ void SheetGrid::pasteHtmlCells(int row, int column, const std::vector<HtmlCell>&
             inputs.push_back({r, c, texts[std::size_t(r - row) * std::size_t(width) + std::size_t(c - column)]});
         }
     }
-    QUndoStack& undo = *book.undoStack();
-    undo.beginMacro(tr("Paste"));
     try {
-        book.unmergeCells(sheet(), target);
-        if (!m_model.setCellInputs(inputs)) {   // refused, and said so
-            undo.endMacro();
-            undo.undo();
-            return;
-        }
-        for (const HtmlCell& cell : cells) {
-            const CellRange place{row + cell.row, column + cell.column, row + cell.row + cell.rowSpan - 1,
-                                  column + cell.column + cell.columnSpan - 1};
-            if (!target.contains(place.firstRow, place.firstColumn))
-                continue;
-            book.changeFormat(sheet(), {place.firstRow, place.firstColumn, place.firstRow, place.firstColumn},
-                              tr("Paste"), [&cell](FormatParts& parts, const RangeEdges&) { ApplyHtmlLook(cell, parts); });
-            if (place.lastRow > place.firstRow || place.lastColumn > place.firstColumn) {
-                book.mergeCells(sheet(), {place.firstRow, place.firstColumn, std::min(place.lastRow, target.lastRow),
-                                          std::min(place.lastColumn, target.lastColumn)});
+        AsOneStep(book, tr("Paste"), [&] {
+            book.unmergeCells(sheet(), target);
+            book.setCellInputs(sheet(), inputs, tr("Paste"));
+            for (const HtmlCell& cell : cells) {
+                const CellRange place{row + cell.row, column + cell.column, row + cell.row + cell.rowSpan - 1,
+                                      column + cell.column + cell.columnSpan - 1};
+                if (!target.contains(place.firstRow, place.firstColumn))
+                    continue;
+                book.changeFormat(sheet(), {place.firstRow, place.firstColumn, place.firstRow, place.firstColumn},
+                                  tr("Paste"), [&cell](FormatParts& parts, const RangeEdges&) { ApplyHtmlLook(cell, parts); });
+                if (place.lastRow > place.firstRow || place.lastColumn > place.firstColumn) {
+                    book.mergeCells(sheet(), {place.firstRow, place.firstColumn, std::min(place.lastRow, target.lastRow),
+                                              std::min(place.lastColumn, target.lastColumn)});
+                }
             }
-        }
-        undo.endMacro();
+        });
+        emit cellEdited();
     } catch (const SpreadsheetError& error) {
         // Nothing of a paste that failed stays.
-        undo.endMacro();
-        undo.undo();
         emit m_model.editRefused(error.message());
     }
 }

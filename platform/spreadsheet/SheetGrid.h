@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/spreadsheet/CellClipboard.h"
 #include "platform/spreadsheet/SheetModel.h"
 
 #include <QTableView>
@@ -17,14 +18,14 @@ class SheetOverlay;
 
 // The grid of one sheet of a workbook: the cells with their styles, number formats and
 // merges, column widths and row heights from the sheet, frozen panes, per-pixel
-// scrolling, in-place editing and selection, copy and paste as tab-separated text and as
-// an HTML table (see ClipboardHtml.h), the outline bars of grouped rows and columns.
+// scrolling, in-place editing and selection, copy, cut and paste (see CellClipboard.h),
+// the outline bars of grouped rows and columns.
 //
 // Keys: typing starts editing with the typed text, F2 (or a double click) edits the
 // cell's content; in the editor Enter commits and moves down, Tab right, Shift+Tab left,
 // Escape cancels. Outside it Enter and Tab move the same way, Delete clears the selected
-// cells, Ctrl+C/X/V copy, cut and paste, Ctrl+Z undoes and Ctrl+Y (or Ctrl+Shift+Z)
-// redoes. Every change goes through Workbook::setCellInput, so it can be undone.
+// cells, Ctrl+C/X/V copy, cut and paste, Escape cancels a cut, Ctrl+Z undoes and Ctrl+Y
+// (or Ctrl+Shift+Z) redoes. Every change is an undoable step of the workbook.
 class SheetGrid final : public QTableView {
     Q_OBJECT
 
@@ -53,12 +54,18 @@ public:
     // The rectangle around the selection; the current cell when nothing is selected.
     CellRange selectedRange() const;
 
-    // Copying puts the selected cells on the clipboard as tab-separated text and as an HTML
-    // table; pasting sets the cells from the current one on from the HTML's first table when
-    // there is one (values, looks and merges, as one undoable step), from the text otherwise.
+    // Copying puts the selected cells on the clipboard (CellClipboard); cutting also marks
+    // them with a dashed frame until they are pasted, the cut is cancelled (Escape) or
+    // another copy replaces it. Pasting the program's own cells pastes them as PasteCells
+    // does over the selection, or moves the cells cut from this workbook to the selection's
+    // top-left (Workbook::moveCells); either is one undoable step, and the pasted cells are
+    // selected. Other programs' cells are set from the current one on from the HTML's first
+    // table when there is one (values, looks and merges, as one undoable step), from the
+    // text otherwise (also for their values alone); their formatting alone pastes nothing.
+    // A paste over locked cells of a protected sheet is refused (SheetModel::editRefused).
     void copy();
     void cut();
-    void paste();
+    void paste(PasteKind kind = PasteKind::All);
     void clearSelectedCells();
 
     // Sizes the columns (`columns`) or rows first..last to fit what they show, as one
@@ -79,6 +86,7 @@ signals:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -102,6 +110,11 @@ private:
     void moveAfterEdit(QAbstractItemDelegate::EndEditHint hint);
     void moveCurrent(CursorAction action);
     void layoutFrozenPanes();
+    void putOnClipboard(bool cut);
+    // The cells cut from the sheet shown, which the dashed frame marks.
+    std::optional<CellRange> shownCut() const;
+    // Pastes what other programs put on the clipboard.
+    void pasteFromOtherPrograms(const CellRange& selection, PasteKind kind);
     // Sets the cells of an HTML table from (row, column) on, as one undoable step; nothing
     // when a cell it covers is protected.
     void pasteHtmlCells(int row, int column, const std::vector<HtmlCell>& cells);

@@ -87,14 +87,8 @@ void Workbook::deleteSheet(int index)
                 const QString after = WithoutSheet(before, deleted);
                 if (after == before)
                     continue;
-                Formula changed = m_content.formulas[cell.formula - 1];
-                changed.text = after;
-                changed.range = formulaRange(other, row.index, cell.column);
-                if (changed.range.isEmpty()) {
-                    changed.row = row.index;
-                    changed.column = cell.column;
-                }
-                cell.formula = addFormula(std::move(changed));
+                cell.formula = addRewrittenFormula(cell.formula, after, row.index, cell.column,
+                                                   formulaRange(other, row.index, cell.column));
                 cell.type = CellType::Error;
                 cell.error = CellError::Ref;
                 changedFormulas.emplace_back(row.index, cell.column);

@@ -545,25 +545,6 @@ std::uint32_t Workbook::internString(const QString& text)
     return index;
 }
 
-void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
-{
-    checkCellEditable(sheet, row, column);
-    wholeFormulaRanges(sheet, {{row, column}});
-    CellContent content = this->content(sheet, row, column);
-    Cell& cell = content.cell;
-    content.exists = true;
-    cell.column = std::uint16_t(column);
-    cell.type = value.type;
-    cell.error = value.error;
-    cell.number = value.number;
-    if (value.type == CellType::Text)
-        cell.text = internString(value.text);
-    cell.formula = formula.isEmpty() ? 0 : addFormula(Formula{formula, row, column, {}});
-    if (cell.type == CellType::Empty && cell.formula == 0 && cell.format == 0)
-        content.exists = false;
-    m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
-}
-
 void Workbook::checkCellEditable(int sheet, int row, int column) const
 {
     const Sheet& target = this->sheet(sheet);
@@ -572,6 +553,28 @@ void Workbook::checkCellEditable(int sheet, int row, int column) const
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
         throw SpreadsheetError(tr("There is no cell at row %1, column %2.").arg(row + 1).arg(column + 1));
     checkUnprotected(sheet, {row, column, row, column});
+}
+
+void Workbook::setContent(Cell& cell, int row, int column, const CellValue& value, const QString& formula,
+                          const std::vector<TextRun>& runs)
+{
+    cell.column = std::uint16_t(column);
+    cell.type = value.type;
+    cell.error = value.error;
+    cell.number = value.number;
+    if (value.type == CellType::Text)
+        cell.text = runs.empty() ? internString(value.text) : std::uint32_t(Intern(m_content.strings, RichText{value.text, runs}));
+    cell.formula = formula.isEmpty() ? 0 : addFormula(Formula{formula, row, column, {}});
+}
+
+void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
+{
+    checkCellEditable(sheet, row, column);
+    wholeFormulaRanges(sheet, {{row, column}});
+    CellContent content = this->content(sheet, row, column);
+    setContent(content.cell, row, column, value, formula);
+    content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || content.cell.format != 0;
+    m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
 }
 
 std::uint32_t Workbook::addFormula(Formula formula)
@@ -590,17 +593,54 @@ std::vector<CellRange> Workbook::wholeFormulaRanges(int sheet, const std::vector
             continue;
         for (int r = range.firstRow; r <= range.lastRow; ++r) {
             for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-                if (covered.count({r, c}))
-                    continue;
-                throw SpreadsheetError(isDataTable(sheet, row, column)
-                    ? tr("Cannot change part of the data table in %1: clear all of its cells together.").arg(RangeReference(range))
-                    : tr("Cannot change part of the array formula in %1: clear or replace all of its cells together.")
-                          .arg(RangeReference(range)));
+                if (!covered.count({r, c}))
+                    throw partialEditError(sheet, range);
             }
         }
         ranges.push_back(range);
     }
     return ranges;
+}
+
+std::vector<CellRange> Workbook::formulaRangesIn(int sheet, const CellRange& area) const
+{
+    const Sheet& target = this->sheet(sheet);
+    std::vector<CellRange> ranges;
+    for (auto row = FindRow(target.m_rows, area.firstRow); row != target.m_rows.end() && row->index <= area.lastRow; ++row) {
+        for (const Cell& cell : row->cells) {
+            const CellRange range = area.contains(row->index, cell.column) ? formulaRange(sheet, row->index, cell.column) : CellRange{};
+            if (range.isEmpty() || std::find(ranges.begin(), ranges.end(), range) != ranges.end())
+                continue;
+            if (!area.contains(range))
+                throw partialEditError(sheet, range);
+            ranges.push_back(range);
+        }
+    }
+    return ranges;
+}
+
+SpreadsheetError Workbook::partialEditError(int sheet, const CellRange& range) const
+{
+    return SpreadsheetError(isDataTable(sheet, range.firstRow, range.firstColumn)
+        ? tr("Cannot change part of the data table in %1: clear all of its cells together.").arg(RangeReference(range))
+        : tr("Cannot change part of the array formula in %1: clear or replace all of its cells together.")
+              .arg(RangeReference(range)));
+}
+
+void Workbook::clearFormulaRanges(int sheet, const CellRange& area)
+{
+    for (const CellRange& range : formulaRangesIn(sheet, area))
+        clearCells(sheet, range);
+}
+
+std::uint32_t Workbook::addRewrittenFormula(std::uint32_t id, const QString& text, int row, int column, const CellRange& range)
+{
+    Formula rewritten = m_content.formulas[id - 1];
+    rewritten.text = text;
+    rewritten.range = range;
+    rewritten.row = range.isEmpty() ? row : range.firstRow;
+    rewritten.column = range.isEmpty() ? column : range.firstColumn;
+    return addFormula(std::move(rewritten));
 }
 
 void Workbook::clearCells(int sheet, const CellRange& range)
@@ -655,14 +695,7 @@ void Workbook::setArrayFormula(int sheet, const CellRange& range, const QString&
     if (qint64(range.lastRow - range.firstRow + 1) * (range.lastColumn - range.firstColumn + 1) > kMaxArrayCells)
         throw SpreadsheetError(tr("An array formula may fill a million cells at most."));
     checkUnprotected(sheet, range);
-    // What the range reaches into lies in it whole.
-    for (auto row = FindRow(target.m_rows, range.firstRow); row != target.m_rows.end() && row->index <= range.lastRow; ++row) {
-        for (const Cell& cell : row->cells) {
-            const CellRange other = range.contains(row->index, cell.column) ? formulaRange(sheet, row->index, cell.column) : CellRange{};
-            if (!other.isEmpty() && !(range.contains(other.firstRow, other.firstColumn) && range.contains(other.lastRow, other.lastColumn)))
-                wholeFormulaRanges(sheet, {{row->index, cell.column}});   // raises its error
-        }
-    }
+    formulaRangesIn(sheet, range);   // raises for one that reaches out of the range
     const std::uint32_t id = addFormula(Formula{formula, range.firstRow, range.firstColumn, range});
     m_undoStack->beginMacro(tr("Array Formula"));
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
@@ -678,6 +711,57 @@ void Workbook::setArrayFormula(int sheet, const CellRange& range, const QString&
     m_undoStack->endMacro();
 }
 
+// ---- Cells by value ----
+
+CellData Workbook::cellData(int sheet, int row, int column) const
+{
+    CellData data{value(sheet, row, column), richText(sheet, row, column).runs, formula(sheet, row, column),
+                  formatParts(sheet, row, column), {}, formulaRange(sheet, row, column)};
+    data.numberFormat = numberFormatCode(data.format.format.numberFormat);
+    if (isDataTable(sheet, row, column))
+        data.formula.clear();
+    return data;
+}
+
+void Workbook::setCellData(int sheet, int row, int column, const CellData& data)
+{
+    checkCellEditable(sheet, row, column);
+    FormatParts parts = data.format;
+    if (numberFormatCode(parts.format.numberFormat) != data.numberFormat)
+        parts.format.numberFormat = numberFormatId(data.numberFormat);
+    CellContent content;
+    const CellRange range = formulaRange(sheet, row, column);
+    if (!range.isEmpty() && data.formulaRange == range && data.formula == cellData(sheet, row, column).formula) {
+        content = this->content(sheet, row, column);   // still a cell of its array formula or data table
+    } else {
+        wholeFormulaRanges(sheet, {{row, column}});
+        setContent(content.cell, row, column, data.value, data.formula, data.runs);
+    }
+    content.cell.format = internFormat(parts);
+    content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || content.cell.format != 0;
+    m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+int Workbook::numberFormatId(const QString& code)
+{
+    // Ids below 164 are the built-in formats' (which a file may give codes of its own).
+    constexpr int kFirstCustomId = 164;
+    for (int id = 0; id < kFirstCustomId; ++id) {
+        if (numberFormatCode(id) == code)
+            return id;
+    }
+    for (auto it = m_content.numberFormats.cbegin(); it != m_content.numberFormats.cend(); ++it) {
+        if (it.value() == code)
+            return it.key();
+    }
+    int id = kFirstCustomId;
+    while (m_content.numberFormats.contains(id))
+        ++id;
+    m_content.numberFormats.insert(id, code);
+    m_content.addedNumberFormats.push_back(id);
+    return id;
+}
+
 template <typename Entry>
 int Workbook::Intern(std::vector<Entry>& pool, const Entry& entry)
 {
@@ -686,6 +770,15 @@ int Workbook::Intern(std::vector<Entry>& pool, const Entry& entry)
         return int(found - pool.begin());
     pool.push_back(entry);
     return int(pool.size() - 1);
+}
+
+std::uint32_t Workbook::internFormat(const FormatParts& parts)
+{
+    CellFormat format = parts.format;
+    format.font = Intern(m_content.fonts, parts.font);
+    format.fill = Intern(m_content.fills, parts.fill);
+    format.border = Intern(m_content.borders, parts.border);
+    return std::uint32_t(Intern(m_content.cellFormats, format));
 }
 
 FormatParts Workbook::partsOf(const CellFormat& format) const
@@ -719,10 +812,7 @@ void Workbook::changeFormat(int sheet, const CellRange& range, const QString& na
         if (added) {
             FormatParts parts = partsOf(m_content.cellFormats.at(old));
             change(parts, edges);
-            parts.format.font = Intern(m_content.fonts, parts.font);
-            parts.format.fill = Intern(m_content.fills, parts.fill);
-            parts.format.border = Intern(m_content.borders, parts.border);
-            entry->second = std::uint32_t(Intern(m_content.cellFormats, parts.format));
+            entry->second = internFormat(parts);
         }
         return entry->second;
     };

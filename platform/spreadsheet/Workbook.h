@@ -28,6 +28,8 @@ class QUndoStack;
 
 namespace spreadsheet {
 
+class SpreadsheetError;
+
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
@@ -42,6 +44,15 @@ struct CellRange {
     bool contains(int row, int column) const
     {
         return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    bool contains(const CellRange& other) const
+    {
+        return contains(other.firstRow, other.firstColumn) && contains(other.lastRow, other.lastColumn);
+    }
+    bool intersects(const CellRange& other) const
+    {
+        return firstRow <= other.lastRow && other.firstRow <= lastRow && firstColumn <= other.lastColumn
+            && other.firstColumn <= lastColumn;
     }
     bool operator==(const CellRange&) const = default;
 };
@@ -175,6 +186,7 @@ struct FormatParts {
     Font font;
     Fill fill;
     Border border;
+    bool operator==(const FormatParts&) const = default;
 };
 
 // Which outer edges of a formatted range a cell lies on (borders around a range).
@@ -197,6 +209,20 @@ struct RichText {
     QString text;
     std::vector<TextRun> runs;
     bool operator==(const RichText&) const = default;
+};
+
+// A cell's content and format as values rather than indexes into one workbook's pools:
+// what a copy keeps of a cell and a paste gives one, in the same workbook or another.
+struct CellData {
+    CellValue value;            // a formula's cached result
+    std::vector<TextRun> runs;  // of a Text value that has them
+    QString formula;            // without "=", written for the cell it belongs to; "" for none
+    FormatParts format;         // the number format id in it is its own workbook's;
+    QString numberFormat;       // this is its code
+    // The cells of its array formula or data table (see Workbook::formulaRange); a data
+    // table's cells have no formula here, as a paste cannot give one.
+    CellRange formulaRange;
+    bool operator==(const CellData&) const = default;
 };
 
 // ---- Sheet contents ----------------------------------------------------------------
@@ -637,6 +663,11 @@ public:
     // locked cell of a protected sheet, a range of more than a million cells or a sheet
     // that is no worksheet.
     void setArrayFormula(int sheet, const CellRange& range, const QString& formula);
+    // Empties the array formulas and data tables in `area` (their cells keep their
+    // formats), so that its cells take content of their own, as part of the caller's
+    // undoable step; raises the SpreadsheetError of setCell, changing nothing, when one
+    // reaches out of `area`.
+    void clearFormulaRanges(int sheet, const CellRange& area);
     // Sets the cached value of a formula cell without an undo step (the calculation
     // engine's results follow the edit that caused them). Emits cellsChanged.
     void setCachedValue(int sheet, int row, int column, const CellValue& value);
@@ -667,6 +698,29 @@ public:
     // (whole rows or columns) changes the used cells in it. Raises a SpreadsheetError for
     // a sheet that is no worksheet.
     void changeFormat(int sheet, const CellRange& range, const QString& name, const FormatChange& change);
+
+    // ---- Cells by value, and moved cells (copy, cut and paste) ----
+    // A cell as CellData; one that does not exist has the default format.
+    CellData cellData(int sheet, int row, int column) const;
+    // Gives a cell `data` as one undoable step, and raises as setCell does. Its number
+    // format is found by its code (see numberFormatId). A cell of an array formula or a
+    // data table keeps its place in it, taking only the format, while `data` has the
+    // cell's formula and formulaRange as cellData gives them.
+    void setCellData(int sheet, int row, int column, const CellData& data);
+    // The id of the number format `code`: a built-in one, the file's own, or a new one
+    // added for it, which saving writes into the file.
+    int numberFormatId(const QString& code);
+    // Moves the cells of `from` of a sheet, with their formats, merges and comments, to a
+    // rectangle of the same size at (toRow, toColumn) of `toSheet`, as one undoable step;
+    // the cells left behind are empty. References to the moved cells follow them, in the
+    // formulas of every sheet and in defined names; those to the cells that the move
+    // overwrote become #REF!. Raises a SpreadsheetError, changing nothing, when the
+    // rectangle does not fit on the sheet, for locked cells of a protected sheet at either
+    // end, for a merge across the edge of `from`, for part of an array formula or data
+    // table at either end, for a data table among the moved cells or reading them (which
+    // stays where its file defines it), and for a sheet that is no worksheet. Emits
+    // structureChanged, and so do its undo and redo.
+    void moveCells(int fromSheet, const CellRange& from, int toSheet, int toRow, int toColumn);
 
     // ---- Merged cells ----
     // Merges `range` into one cell shown as its top-left one; merges it overlaps are
@@ -861,6 +915,7 @@ private:
         // when the file has none): saving appends the entries that edits added.
         std::size_t fileCellFormats = 0, fileFonts = 0, fileFills = 0, fileBorders = 0;
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
+        std::vector<int> addedNumberFormats;  // the ids of codes edits added to them
         bool date1904 = false;
         std::vector<DefinedName> definedNames;
         // Saving writes every name from the model when one was edited.
@@ -891,9 +946,22 @@ private:
     // The cells of an array formula or data table over several cells that `cells` reach
     // into; raises the SpreadsheetError of setCell when `cells` do not cover one whole.
     std::vector<CellRange> wholeFormulaRanges(int sheet, const std::vector<std::pair<int, int>>& cells) const;
+    // The cells of the array formulas and data tables in `area`; raises the SpreadsheetError
+    // of setCell when one reaches out of it.
+    std::vector<CellRange> formulaRangesIn(int sheet, const CellRange& area) const;
+    // The error of an edit of part of the cells `range` of an array formula or data table.
+    SpreadsheetError partialEditError(int sheet, const CellRange& range) const;
+    // Adds the formula `id` with the text `text`, written for the cell (row, column), or for
+    // the cells `range` of its array formula or data table when it has some; returns its id.
+    std::uint32_t addRewrittenFormula(std::uint32_t id, const QString& text, int row, int column, const CellRange& range);
     // Pushes the commands that empty the cells of `range`, keeping their formats.
     void clearCells(int sheet, const CellRange& range);
     void applyContent(int sheet, int row, int column, const CellContent& content);
+    // Gives `cell` a value and a formula written for (row, column); text keeps its `runs`.
+    void setContent(Cell& cell, int row, int column, const CellValue& value, const QString& formula,
+                    const std::vector<TextRun>& runs = {});
+    // The index of the cell format with these parts, added when there is none.
+    std::uint32_t internFormat(const FormatParts& parts);
     void markEdited(int sheet, int row, int column);
     void restoreStaleResults(const std::shared_ptr<StaleResults>& marks);
     std::uint32_t internString(const QString& text);

@@ -361,6 +361,10 @@ private:
                 && ParseRangeReference(ToQString(fileFormula.attribute("ref").value()), group))
                 m_expandedGroups.emplace(fileFormula.attribute("si").as_int(-1), group);
         }
+        if (!cell) {   // emptied, its format too
+            c.parent().remove_child(c);
+            return;
+        }
         // The value's metadata ("vm") describes the old value, the cell's ("cm") the formula.
         for (const char* name : {"t", "vm"})
             c.remove_attribute(name);
@@ -369,11 +373,6 @@ private:
             removeChildren(c, {"f"});
         }
         removeChildren(c, {"v", "is"});
-        if (!cell) {
-            if (!c.attribute("s"))
-                c.parent().remove_child(c);
-            return;
-        }
         if (cell->format != 0)
             setAttribute(c, "s", QByteArray::number(cell->format).constData());
         else
@@ -804,6 +803,13 @@ public:
         }
     }
 
+    void numberFormat(pugi::xml_node numFmts, const std::pair<int, QString>& format) const
+    {
+        pugi::xml_node node = append(numFmts, "numFmt");
+        node.append_attribute("numFmtId") = format.first;
+        node.append_attribute("formatCode") = format.second.toUtf8().constData();
+    }
+
     void cellFormat(pugi::xml_node cellXfs, const CellFormat& format) const
     {
         pugi::xml_node xf = append(cellXfs, "xf");
@@ -855,17 +861,25 @@ void AppendEntries(pugi::xml_node root, const char* listName, std::initializer_l
 
 } // namespace
 
-// Fonts, fills, borders and cell formats that edits added go after the file's own in the
-// styles part, so that every index the file's cells use stays as it was.
+// Number formats, fonts, fills, borders and cell formats that edits added go after the
+// file's own in the styles part, so that every index the file's cells use stays as it was.
 void XlsxWriter::appendAddedStyles(const Workbook& workbook, PackageEdit& edit)
 {
     const Workbook::Content& content = workbook.m_content;
     if (content.fonts.size() == content.fileFonts && content.fills.size() == content.fileFills
-        && content.borders.size() == content.fileBorders && content.cellFormats.size() == content.fileCellFormats)
+        && content.borders.size() == content.fileBorders && content.cellFormats.size() == content.fileCellFormats
+        && content.addedNumberFormats.empty())
         return;
     const QString part = stylesPart(workbook, edit);
     XmlPart xml(edit.part(part), part, XmlPart::KeepOptions);
     pugi::xml_node root = xml.root();
+    if (!content.addedNumberFormats.empty()) {
+        std::vector<std::pair<int, QString>> numberFormats;
+        for (const int id : content.addedNumberFormats)
+            numberFormats.emplace_back(id, content.numberFormats.value(id));
+        AppendEntries(root, "numFmts", {"fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
+                      numberFormats, 0, &StyleWriter::numberFormat);
+    }
     AppendEntries(root, "fonts", {"fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
                   content.fonts, content.fileFonts, &StyleWriter::font);
     AppendEntries(root, "fills", {"borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClientIdentity.h"
+#include "platform/network/ClientIdentity.h"
 
 // A user and a machine as the test describes them.
 class ScriptedIdentity final : public ClientIdentity {

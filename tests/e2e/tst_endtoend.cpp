@@ -1,6 +1,6 @@
 // Starts the real Lumora binary through a link in a package folder, as a user would,
 // and reads what it leaves behind.
-#include "package/StoredState.h"
+#include "launcher/package/StoredState.h"
 #include "platform/RegistryStore.h"
 #include "support/FixturePackage.h"
 

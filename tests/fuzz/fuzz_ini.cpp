@@ -3,8 +3,8 @@
 // main window's named components). Both readers take a folder, so the input is written
 // as each file in a temporary one.
 #include "FuzzSupport.h"
-#include "package/LanguageSettings.h"
-#include "package/MainSettings.h"
+#include "launcher/package/LanguageSettings.h"
+#include "launcher/package/MainSettings.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 // The tutorials' "links.txt" and a bot's usage note.
 #include "FuzzSupport.h"
-#include "mainwindow/ContentItems.h"
+#include "launcher/ContentItems.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,8 +2,8 @@
 // another charset): the check-in answer with the addresses it leads to and the published
 // major version, and the news reply with its date.
 #include "FuzzSupport.h"
-#include "online/CheckIn.h"
-#include "online/News.h"
+#include "launcher/online/CheckIn.h"
+#include "launcher/online/News.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // Appearance settings ("Custom-Settings.ini") and their colours.
 #include "FuzzSupport.h"
-#include "package/AppearanceSettings.h"
+#include "launcher/package/AppearanceSettings.h"
 
 #include "platform/LumoraError.h"
 

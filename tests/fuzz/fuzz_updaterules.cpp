@@ -1,7 +1,7 @@
 // The control file of an update, "update-rules.inf", as the server sends it; what reads
 // is written again and must read back the same, and its signature is checked.
 #include "FuzzSupport.h"
-#include "platform/webupdate/UpdateRules.h"
+#include "launcher/update/UpdateRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // The package's version files, "package-minor-version.txt" and
 // "package-major-version.txt", written from the input into a temporary folder.
 #include "FuzzSupport.h"
-#include "online/PackageVersions.h"
+#include "launcher/online/PackageVersions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

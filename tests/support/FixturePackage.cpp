@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QtEndian>
 
-#include "resources/SettingsDefaults.h"
+#include "launcher/SettingsDefaults.h"
 
 #include <cerrno>
 #include <stdexcept>

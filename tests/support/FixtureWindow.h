@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainFrmU.h"
+#include "launcher/window/MainFrmU.h"
 #include "doubles/TestSeams.h"
 
 #include <QTemporaryDir>

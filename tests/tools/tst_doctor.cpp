@@ -4,7 +4,7 @@
 #include "platform/Localizer.h"
 #include "platform/LumoraError.h"
 #include "platform/TextFile.h"
-#include "platform/webupdate/UpdateRules.h"
+#include "launcher/update/UpdateRules.h"
 #include "support/FixturePackage.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "DoctorReport.h"
 
-#include "package/Catalogue.h"
-#include "package/LanguageSettings.h"
+#include "launcher/package/Catalogue.h"
+#include "launcher/package/LanguageSettings.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // and the interface font, read with the launcher's own readers.
 #include "Examination.h"
 
-#include "package/LumoraLangZ.h"
+#include "launcher/package/LumoraLangZ.h"
 #include "platform/FontTable.h"
 #include "platform/IniProfile.h"
 #include "platform/Localizer.h"

@@ -1,9 +1,9 @@
 #include "NewPackage.h"
 
-#include "package/Catalogue.h"
+#include "launcher/package/Catalogue.h"
 #include "platform/LumoraError.h"
 #include "platform/TextFile.h"
-#include "resources/SettingsDefaults.h"
+#include "launcher/SettingsDefaults.h"
 
 #include <QDir>
 #include <QDirIterator>

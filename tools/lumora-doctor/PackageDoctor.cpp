@@ -2,13 +2,13 @@
 
 #include "Examination.h"
 
-#include "mainwindow/ContentItems.h"
-#include "online/PackageVersions.h"
+#include "launcher/ContentItems.h"
+#include "launcher/online/PackageVersions.h"
 #include "platform/FolderListing.h"
 #include "platform/LumoraError.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
-#include "platform/webupdate/UpdateRules.h"
+#include "launcher/update/UpdateRules.h"
 
 #include <QDir>
 #include <QFileInfo>

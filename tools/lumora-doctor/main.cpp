@@ -9,7 +9,7 @@
 #include "NewPackage.h"
 #include "PackageDoctor.h"
 
-#include "package/Catalogue.h"
+#include "launcher/package/Catalogue.h"
 #include "platform/LumoraError.h"
 
 #include <QCommandLineParser>

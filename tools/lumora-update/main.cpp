@@ -1,9 +1,9 @@
 // lumora-update: the package maker's tool for releases. It makes the key pair that signs
 // a package's releases, writes a release folder's signed control file ("update-rules.inf",
-// platform/webupdate/update-rules.md) and checks one.
+// launcher/update/update-rules.md) and checks one.
 
-#include "platform/webupdate/UpdateInstaller.h"
-#include "platform/webupdate/UpdateRules.h"
+#include "launcher/update/UpdateInstaller.h"
+#include "launcher/update/UpdateRules.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "GeneratedWorkbook.h"
 
 #include "platform/spreadsheet/Calculator.h"
+#include "platform/spreadsheet/CellClipboard.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/XlsxPackage.h"
@@ -252,6 +253,15 @@ void TestXlsxSaving::changesArrayFormulasOnlyWhole()
     refused([&] { workbook->insertOrDelete(0, {true, 13, -1}); }, QStringLiteral("B13:B14"));
     refused([&] { workbook->sortRows(0, {6, 4, 8, 4}, 4, SortOrder::Descending); }, QStringLiteral("E7:E9"));
     refused([&] { workbook->setArrayFormula(0, {7, 4, 8, 4}, QStringLiteral("1")); }, QStringLiteral("E7:E9"));
+    refused([&] { workbook->moveCells(0, {6, 4, 7, 4}, 0, 20, 4); }, QStringLiteral("E7:E9"));
+    refused([&] { workbook->moveCells(0, {12, 1, 13, 1}, 0, 20, 1); }, QStringLiteral("data table in B13:B14"));
+    refused([&] { workbook->moveCells(0, {11, 0, 11, 0}, 0, 20, 0); }, QStringLiteral("the data table in B13:B14 reads them"));
+    // A paste over part of the data table is refused; a copy of it pastes its values.
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, PasteCells(*workbook, 0, {13, 1, 13, 1}, CopyCells(*workbook, 0, {0, 0, 0, 0}), PasteKind::All));
+    QCOMPARE(workbook->cellInput(0, 13, 1), QStringLiteral("=TABLE(,A12)"));
+    PasteCells(*workbook, 0, {20, 1, 20, 1}, CopyCells(*workbook, 0, {12, 1, 13, 1}), PasteKind::All);
+    QCOMPARE(workbook->cellInput(0, 20, 1), QStringLiteral("10"));
+    QCOMPARE(workbook->cellInput(0, 21, 1), QStringLiteral("12"));
 
     // Cleared whole, and back with undo.
     workbook->setCellInputs(0, {{6, 4, {}}, {7, 4, {}}, {8, 4, {}}}, QStringLiteral("Clear"));

@@ -1,0 +1,12 @@
+// The network module's entry.
+#include "platform/network/NetworkModule.h"
+#include "platform/ProgramModule.h"
+
+LUMORA_MODULE_ENTRY const NetworkModule& lumora_network_module()
+{
+    static const NetworkModule module{
+        []() -> std::unique_ptr<HttpClient> { return std::make_unique<CurlHttpClient>(); },
+        []() -> std::unique_ptr<ClientIdentity> { return std::make_unique<SystemIdentity>(); },
+    };
+    return module;
+}
