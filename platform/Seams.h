@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/network/ClientIdentity.h"
+#include "platform/ClientIdentity.h"
 #include "platform/Clock.h"
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
 #include "platform/RegistryStore.h"
 #include "platform/Shell.h"

@@ -1,6 +1,6 @@
 #include "launcher/online/WebRequests.h"
 
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 #include "platform/TextFile.h"
 
 #include <QStringDecoder>

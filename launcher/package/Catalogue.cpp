@@ -132,3 +132,24 @@ QString BotDisplayName(const QString& botFolder, const QString& botsFolder,
         return BaseName(botsFolderScript);
     return LastPathComponent(botFolder);
 }
+
+PackageCatalogue ReadPackage(const PackageFolders& folders, bool isPersian,
+                             const std::function<void(const QString& stage)>& stageDone)
+{
+    const auto done = [&](const QString& stage) {
+        if (stageDone)
+            stageDone(stage);
+    };
+    PackageCatalogue catalogue;
+    catalogue.BotsFolderZbsFile = FindBotsFolderScript(folders.BotsFolder);
+    if (!catalogue.BotsFolderZbsFile.isEmpty())
+        catalogue.bots.append(folders.BotsFolder);
+    done(QStringLiteral("Read zbs Files"));
+    catalogue.engines = ClassifyEngineExecutables(folders.BotsFolder, catalogue.BotsFolderZbsFile);
+    done(QStringLiteral("Read exe Files"));
+    catalogue.TutorialsFolder = FindTutorialsFolder(folders.AppFolder);
+    ScanBotFolders(folders.BotsFolder, catalogue.TutorialsFolder, catalogue.bots);
+    done(QStringLiteral("Read Directories"));
+    catalogue.accountTrace = PromoteAccountBot(catalogue.bots, isPersian);
+    return catalogue;
+}

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the launcher learns from the folders beside it: where the package's folders
 // are, which sub-folders are bots, which executables are bot engines. Plain functions
-// on values; the main window keeps the results in its unit state.
+// on values, and ReadPackage that puts them together as the window and the doctor read
+// a package; the main window keeps the results in its unit state.
 
 // The launcher's own base name: an engine candidate whose name contains it is skipped.
 inline constexpr char kLauncherBaseName[] = "Lumora";
@@ -51,3 +54,19 @@ QStringList PromoteAccountBot(QStringList& botFolders, bool isPersian);
 // folder itself, otherwise the folder's name.
 QString BotDisplayName(const QString& botFolder, const QString& botsFolder,
                        const QString& botsFolderScript);
+
+// A package's bots, engines and tutorials, as the launcher lists them.
+struct PackageCatalogue {
+    QString BotsFolderZbsFile;  // the bots folder's own script; empty when none
+    EngineExecutables engines;
+    QString TutorialsFolder;
+    QStringList bots;           // the side bar's order: the account bot first
+    QStringList accountTrace;   // PromoteAccountBot's trace messages
+};
+
+// Reads the catalogue of the package in `folders` in the launcher's order: the bots
+// folder's script, the engines, the tutorials folder and the bot folders, the account
+// bot. `stageDone` hears the name of the first three steps as each ends ("Read zbs
+// Files", "Read exe Files", "Read Directories").
+PackageCatalogue ReadPackage(const PackageFolders& folders, bool isPersian,
+                             const std::function<void(const QString& stage)>& stageDone = {});

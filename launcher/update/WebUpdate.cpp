@@ -1,7 +1,7 @@
 #include "launcher/update/WebUpdate.h"
 
 #include "platform/Clock.h"
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 #include "platform/RegistryStore.h"
 #include "launcher/update/UpdateInstaller.h"
 #include "launcher/update/UpdateLog.h"

@@ -29,7 +29,7 @@ void TMainFrm::FillSettingsTable(const QList<SettingsRow>& rows)
 
 void TMainFrm::LoadAppearanceSettings()
 {
-    FillSettingsTable(ReadSettingsFile(FilesFolder + "Custom-Settings.ini"));
+    FillSettingsTable(ReadSettingsFile(Unit.FilesFolder + "Custom-Settings.ini"));
 }
 
 // Only the rows up to `row` are read: the window asks for settings at every hover.
@@ -49,12 +49,12 @@ QColor TMainFrm::SettingColor(SettingRow row) const
 
 void TMainFrm::LoadPictureSetting(QLabel* image, SettingRow row)
 {
-    image->setPixmap(PackagePictures.picture(FilesFolder + Setting(row), LoadPicture));
+    image->setPixmap(m_packagePictures.picture(Unit.FilesFolder + Setting(row), LoadPicture));
 }
 
 QPixmap TMainFrm::BitmapSetting(SettingRow row) const
 {
-    return QPixmap::fromImage(LoadBitmap(FilesFolder + Setting(row)));
+    return QPixmap::fromImage(LoadBitmap(Unit.FilesFolder + Setting(row)));
 }
 
 void TMainFrm::ApplyAppearanceSettings()
@@ -108,7 +108,7 @@ void TMainFrm::LoadButtonImageList()
     // Entry 0 is the list's own picture, which no button uses.
     m_buttonImages = {QImage()};
     for (SettingRow row : kButtonImageRows)
-        m_buttonImages += LoadButtonImages(FilesFolder + Setting(row));
+        m_buttonImages += LoadButtonImages(Unit.FilesFolder + Setting(row));
     for (QToolButton* button : findChildren<QToolButton*>()) {
         const int index = button->property("imageIndex").toInt();
         if (index > 0 && index < m_buttonImages.size()) {
@@ -187,5 +187,5 @@ void TMainFrm::SizeBadges()
 
 QSize TMainFrm::BadgeSize(const QLabel* badge)
 {
-    return badge->sizeHint() + QSize(7, IsPersian ? 0 : 5);
+    return badge->sizeHint() + QSize(7, Unit.IsPersian ? 0 : 5);
 }

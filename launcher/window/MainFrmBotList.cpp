@@ -82,7 +82,7 @@ void TMainFrm::FillBotRow(int index)
         return;
     panel->show();
     auto* caption = control<QLabel>(RowControlName(kCaption, row));
-    caption->setText(BotDisplayName(g_OtherFolders[index], BotsFolder, BotsFolderZbsFile));
+    caption->setText(BotDisplayName(Unit.g_OtherFolders[index], Unit.BotsFolder, Unit.BotsFolderZbsFile));
     SetTextColor(caption, SettingColor(SettingRow::TutorialsBotsFontColor));
     LoadPictureSetting(control<QLabel>(RowControlName(kArrow, row)), SettingRow::ArrowNormalPng);
 }
@@ -102,7 +102,7 @@ void TMainFrm::Panel_Btn_Bot1MouseEnter(QWidget* sender)
 void TMainFrm::Panel_Btn_Bot1MouseLeave(QWidget* sender)
 {
     const std::optional<int> row = RowNumberFromName(sender->objectName());
-    if (!row || SelectedButtonName == RowControlName(kButtonPanel, *row))
+    if (!row || Unit.SelectedButtonName == RowControlName(kButtonPanel, *row))
         return;
     if (auto* button = control<QWidget>(RowControlName(kButtonPanel, *row)))
         button->setAutoFillBackground(false);

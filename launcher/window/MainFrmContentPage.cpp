@@ -102,19 +102,19 @@ void TMainFrm::Panel_Btn_Bot1Click(QWidget* sender)
     if (!MayLeaveSpreadsheet())
         return;
     const std::optional<int> row = RowNumberFromName(sender->objectName());
-    if (!row || *row > g_OtherFolders.size())
+    if (!row || *row > Unit.g_OtherFolders.size())
         return;
-    SelectedButtonName = RowControlName("Panel_Btn_Bot", *row);
+    Unit.SelectedButtonName = RowControlName("Panel_Btn_Bot", *row);
     const QString caption = control<QLabel>(RowControlName("Label_BotName_Bot", *row))->text();
     SetContentTitle(ResourceStrings().text(LumoraLangZ::ContentOf) + ' ' + caption);
     auto* banner = m_ui.Image_BotContentTop;
     DockLayoutOf(banner->parentWidget())->setExtent(banner, 240);
     CollapseUsageHint();
 
-    const QString folder = g_OtherFolders[*row - 1];
+    const QString folder = Unit.g_OtherFolders[*row - 1];
     const QStringList files = ListFiles(folder);
     if (const QString usage = FindUsageFile(files); !usage.isEmpty()) {
-        HelpUrl = HelpUrlFromUsage(ReadFileBytes(usage), kKnowledgeBase);
+        Unit.HelpUrl = HelpUrlFromUsage(ReadFileBytes(usage), kKnowledgeBase);
         const bool accountBot = folder.contains(u"_Account") || folder.contains(u"_اکانت");
         if (!accountBot)
             ShowUsageHint();
@@ -146,7 +146,7 @@ void TMainFrm::Label_BotContent1Click(QWidget* sender)
         RequireRegularFile(target);
     const QString extension = TargetExtension(target);
     if (extension == u".zbs") {
-        m_seams.shell.run(EngineForScript(target, BotsFolder, ZbsEngineExe, EngineExe), EngineArguments(target));
+        m_seams.shell.run(EngineForScript(target, Unit.BotsFolder, Unit.ZbsEngineExe, Unit.EngineExe), EngineArguments(target));
     } else if (extension == u".mp4" || extension == u".m4v") {
         HandOverVideo(target);
     } else if (extension == u".pdf") {
@@ -160,10 +160,10 @@ void TMainFrm::Label_BotContent1Click(QWidget* sender)
 
 void TMainFrm::BitBtn_BotHelpClick(QWidget*)
 {
-    m_seams.shell.open(HelpUrl);
+    m_seams.shell.open(Unit.HelpUrl);
 }
 
 void TMainFrm::HTMLabel_UsageClick(QWidget*)
 {
-    m_seams.shell.open(HelpUrl);
+    m_seams.shell.open(Unit.HelpUrl);
 }

@@ -61,8 +61,8 @@ WorkbookPage& TMainFrm::SpreadsheetPage()
 // A guide that cannot be loaded leaves the page in front as it was.
 void TMainFrm::HandOverPdf(const QString& path)
 {
-    ReturnPageIndex = ActivePageIndex();
-    CurrentPdfFile = path;
+    Unit.ReturnPageIndex = ActivePageIndex();
+    Unit.CurrentPdfFile = path;
     PdfViewer& viewer = PdfPage();
     viewer.loadFromFile(path);
     viewer.setHandTool(true);
@@ -72,12 +72,12 @@ void TMainFrm::HandOverPdf(const QString& path)
 
 void TMainFrm::ToolButton_BackPDFClick(QWidget*)
 {
-    ShowPage(ReturnPageIndex);
+    ShowPage(Unit.ReturnPageIndex);
 }
 
 void TMainFrm::ToolButton_OpenAsPDFClick(QWidget*)
 {
-    m_seams.shell.open(CurrentPdfFile);
+    m_seams.shell.open(Unit.CurrentPdfFile);
 }
 
 namespace {
@@ -95,23 +95,23 @@ std::pair<QDateTime, qint64> FileStamp(const QString& path)
 // A workbook that cannot be loaded leaves the page and the current file as they were.
 void TMainFrm::HandOverSpreadsheet(const QString& path)
 {
-    ReturnPageIndex = ActivePageIndex();
+    Unit.ReturnPageIndex = ActivePageIndex();
     SpreadsheetPage().loadFromFile(path);
-    CurrentExcelFile = path;
+    Unit.CurrentExcelFile = path;
     m_spreadsheetFileStamp = FileStamp(path);
     m_ui.Label_ExcelName->setText(BaseName(path));
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
 }
 
 // Before anything leaves the spreadsheet page: an edited workbook is saved, discarded or
-// kept (Cancel, or a failed save: SpreadsheetModified then stays set and the caller
+// kept (Cancel, or a failed save: Unit.SpreadsheetModified then stays set and the caller
 // stays). Whatever does not end in Cancel forgets the current workbook.
 void TMainFrm::PageControl_MainChange(QWidget*)
 {
-    if (SpreadsheetModified) {
+    if (Unit.SpreadsheetModified) {
         const MessageButton answer = m_seams.messageBoxes.show(
             this, QStringLiteral("Confirm"),
-            QStringLiteral("Want to save your changes to '%1'").arg(LastPathComponent(CurrentExcelFile)),
+            QStringLiteral("Want to save your changes to '%1'").arg(LastPathComponent(Unit.CurrentExcelFile)),
             MessageIcon::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
         if (answer == MessageButton::Cancel) {
             m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
@@ -122,21 +122,21 @@ void TMainFrm::PageControl_MainChange(QWidget*)
             return;
         }
     }
-    CurrentExcelFile.clear();
-    SpreadsheetModified = false;
+    Unit.CurrentExcelFile.clear();
+    Unit.SpreadsheetModified = false;
 }
 
 // Runs the unsaved-changes check; whether the caller may go on.
 bool TMainFrm::MayLeaveSpreadsheet()
 {
     PageControl_MainChange(this);
-    return !SpreadsheetModified;
+    return !Unit.SpreadsheetModified;
 }
 
 void TMainFrm::ToolButton_BackExcelClick(QWidget*)
 {
     if (MayLeaveSpreadsheet())
-        ShowPage(ReturnPageIndex);
+        ShowPage(Unit.ReturnPageIndex);
 }
 
 void TMainFrm::ToolButton_SaveExcelClick(QWidget*)
@@ -146,29 +146,29 @@ void TMainFrm::ToolButton_SaveExcelClick(QWidget*)
 
 bool TMainFrm::SaveSpreadsheetPage()
 {
-    if (FileStamp(CurrentExcelFile) != m_spreadsheetFileStamp
+    if (FileStamp(Unit.CurrentExcelFile) != m_spreadsheetFileStamp
         && m_seams.messageBoxes.show(this, QStringLiteral("Confirm"),
                                      QStringLiteral("'%1' has changed since it was opened here. Overwrite it with "
                                                     "the workbook shown here?")
-                                         .arg(LastPathComponent(CurrentExcelFile)),
+                                         .arg(LastPathComponent(Unit.CurrentExcelFile)),
                                      MessageIcon::Warning, {MessageButton::Yes, MessageButton::No})
                != MessageButton::Yes)
         return false;
-    SpreadsheetPage().saveToFile(CurrentExcelFile);
-    m_spreadsheetFileStamp = FileStamp(CurrentExcelFile);
+    SpreadsheetPage().saveToFile(Unit.CurrentExcelFile);
+    m_spreadsheetFileStamp = FileStamp(Unit.CurrentExcelFile);
     return true;
 }
 
 void TMainFrm::dxSpreadSheet_ExcelEdited(QWidget*)
 {
-    SpreadsheetModified = true;
+    Unit.SpreadsheetModified = true;
 }
 
 // The workbook opens in the spreadsheet window as stored on disk, whatever the answer
 // to the unsaved-changes question; the main window shows the welcome page meanwhile.
 void TMainFrm::Label_ExcelFormDblClick(QWidget*)
 {
-    const QString file = CurrentExcelFile;
+    const QString file = Unit.CurrentExcelFile;
     PageControl_MainChange(this);
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Welcome);
     QCoreApplication::processEvents();
@@ -178,18 +178,18 @@ void TMainFrm::Label_ExcelFormDblClick(QWidget*)
 // A video opens in the user's player; the page in front stays.
 void TMainFrm::HandOverVideo(const QString& path)
 {
-    ReturnPageIndex = ActivePageIndex();
-    CurrentVideoFile = path;
+    Unit.ReturnPageIndex = ActivePageIndex();
+    Unit.CurrentVideoFile = path;
     m_ui.Label_VideoName->setText(BaseName(path));
     m_seams.shell.open(path);
 }
 
 void TMainFrm::ToolButton_BackVideoClick(QWidget*)
 {
-    ShowPage(ReturnPageIndex);
+    ShowPage(Unit.ReturnPageIndex);
 }
 
 void TMainFrm::ToolButton_OpenAsVideoClick(QWidget*)
 {
-    m_seams.shell.open(CurrentVideoFile);
+    m_seams.shell.open(Unit.CurrentVideoFile);
 }

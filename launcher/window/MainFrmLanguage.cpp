@@ -12,31 +12,31 @@
 
 void TMainFrm::ReadLanguageSettings()
 {
-    const LanguageSettings language = ::ReadLanguageSettings(FilesFolder);
-    LanguageId = language.languageId;
-    LanguageName = language.languageName;
-    LanguageCode = language.languageCode;
+    const LanguageSettings language = ::ReadLanguageSettings(Unit.FilesFolder);
+    Unit.LanguageId = language.languageId;
+    Unit.LanguageName = language.languageName;
+    Unit.LanguageCode = language.languageCode;
 }
 
 void TMainFrm::ActivateTranslations()
 {
-    m_localizer.setFileName(FilesFolder + "Translations.ini");
+    m_localizer.setFileName(Unit.FilesFolder + "Translations.ini");
     m_localizer.activate();
     ResourceStrings().addListener(this);
 }
 
 void TMainFrm::SelectLanguageAndFont()
 {
-    m_localizer.setLocale(LanguageId);
-    IsPersian = LanguageId == kPersianLanguageId;
+    m_localizer.setLocale(Unit.LanguageId);
+    Unit.IsPersian = Unit.LanguageId == kPersianLanguageId;
 
-    const QString fontFile = FilesFolder + (IsPersian ? "font-fa-lang.ttf" : "font-en-lang.ttf");
+    const QString fontFile = Unit.FilesFolder + (Unit.IsPersian ? "font-fa-lang.ttf" : "font-en-lang.ttf");
     m_fontTable.addFontFile(fontFile);
     QFont windowFont = font();
     const QString face = GetFontFaceName(fontFile);
     if (!face.isEmpty())
         windowFont.setFamily(face);
-    if (!IsPersian)
+    if (!Unit.IsPersian)
         windowFont.setBold(true);
     setFont(windowFont);
 }
@@ -67,6 +67,6 @@ void TMainFrm::TranslationChanged()
 void TMainFrm::ReleaseLanguage()
 {
     ResourceStrings().removeListener(this);
-    m_fontTable.removeFontFile(FilesFolder + "font-en-lang.ttf");
-    m_fontTable.removeFontFile(FilesFolder + "font-fa-lang.ttf");
+    m_fontTable.removeFontFile(Unit.FilesFolder + "font-en-lang.ttf");
+    m_fontTable.removeFontFile(Unit.FilesFolder + "font-fa-lang.ttf");
 }

@@ -30,7 +30,7 @@ void TMainFrm::GatherIdentityAndNews()
 // shown does not keep the news from being announced; its error ends the stage after.
 void TMainFrm::RunNewsStage()
 {
-    const QString reply = HttpPostJson(m_seams.http, NewsUrl(), NewsBody(m_productName, LanguageName));
+    const QString reply = HttpPostJson(m_seams.http, NewsUrl(), NewsBody(m_productName, Unit.LanguageName));
     std::exception_ptr pictureError;
     try {
         LoadPictureSetting(m_ui.Image_News, SettingRow::NewsNewNewsPng);
@@ -74,7 +74,7 @@ void TMainFrm::RunCheckInStage()
     QString updateRulesUrl;
     const QString answer = HttpPostJson(
         m_seams.http, CheckInUrl(),
-        CheckInBody(m_productName, LanguageName, m_userName, m_adapterFingerprint));
+        CheckInBody(m_productName, Unit.LanguageName, m_userName, m_adapterFingerprint));
     if (!answer.isEmpty()) {
         const CheckInAnswer read = ReadCheckInAnswer(answer);
         for (const ServerMessage& message : read.messages)
@@ -86,7 +86,7 @@ void TMainFrm::RunCheckInStage()
                 serverVersion = published;
         }
     }
-    ServerMajorVersion = WithoutCrLf(serverVersion);
+    Unit.ServerMajorVersion = WithoutCrLf(serverVersion);
     ShowPackageVersion();
     if (!updateRulesUrl.isEmpty())
         RunVersionCheck(updateRulesUrl);
@@ -95,10 +95,10 @@ void TMainFrm::RunCheckInStage()
 void TMainFrm::ShowPackageVersion()
 {
     const PackageVersions versions = ReadPackageVersions(FolderWithDelimiter(m_executablePath));
-    LocalMinorVersion = versions.minor;
-    LocalMajorVersion = versions.major;
+    Unit.LocalMinorVersion = versions.minor;
+    Unit.LocalMajorVersion = versions.major;
     auto* badge = m_ui.Label_BotVersionBadge;
-    badge->setText(u'v' + LocalMinorVersion);
+    badge->setText(u'v' + Unit.LocalMinorVersion);
     // The badge keeps the size it was given at start, unless the version would be cut:
     // then it grows to the left, as far as the text needs.
     const int neededWidth = BadgeSize(badge).width();
@@ -110,5 +110,5 @@ void TMainFrm::ShowPackageVersion()
 int TMainFrm::ShowNotice(const NoticeTexts& texts)
 {
     const QColor textColor = m_ui.Label_BotName->palette().color(QPalette::WindowText);
-    return m_noticeFrm->ShowNotice(texts, {font(), IsPersian, SettingColor(SettingRow::WelcomePageRightPanelBackgroundColor), textColor});
+    return m_noticeFrm->ShowNotice(texts, {font(), Unit.IsPersian, SettingColor(SettingRow::WelcomePageRightPanelBackgroundColor), textColor});
 }

@@ -12,12 +12,12 @@
 
 void TMainFrm::RestoreStoredProperties()
 {
-    RestoreMainSettings(FilesFolder, *this);
+    RestoreMainSettings(Unit.FilesFolder, *this);
 }
 
 void TMainFrm::ComposePackageRegistryKey()
 {
-    m_packageRegistryKey = PackageRegistryKey(m_ui.Label_BotName->text(), AppFolder);
+    m_packageRegistryKey = PackageRegistryKey(m_ui.Label_BotName->text(), Unit.AppFolder);
 }
 
 // The stored geometry is the window's outer frame; a frame that would leave the window

@@ -29,10 +29,10 @@ void TMainFrm::Panel_Btn_TutoialClick(QWidget*)
 {
     if (!MayLeaveSpreadsheet())
         return;
-    SelectedButtonName = QStringLiteral("Panel_Btn_Tutoial");
+    Unit.SelectedButtonName = QStringLiteral("Panel_Btn_Tutoial");
     SetContentTitle(m_ui.Label_HowToUse->text());
     CollapseUsageHint();
-    const QStringList files = ListFiles(TutorialsFolder);
+    const QStringList files = ListFiles(Unit.TutorialsFolder);
     HideContentSlots();
 
     if (const QString links = FindLinksFile(files); !links.isEmpty()) {
@@ -66,7 +66,7 @@ void TMainFrm::Panel_Btn_TutoialMouseEnter(QWidget*)
 
 void TMainFrm::Panel_Btn_TutoialMouseLeave(QWidget*)
 {
-    if (SelectedButtonName == u"Panel_Btn_Tutoial")
+    if (Unit.SelectedButtonName == u"Panel_Btn_Tutoial")
         return;
     m_ui.Panel_Btn_Tutoial->setAutoFillBackground(false);
     LoadPictureSetting(m_ui.Image_Arrow_Yellow, SettingRow::ArrowNormalPng);

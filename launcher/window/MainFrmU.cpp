@@ -21,34 +21,6 @@
 #include <QWheelEvent>
 #include <QStackedWidget>
 
-void FinalizeMainFrmUnitState()
-{
-    AppFolder.clear();
-    BotsFolder.clear();
-    FilesFolder.clear();
-    TutorialsFolder.clear();
-    g_OtherFolders.clear();
-    BotsFolderZbsFile.clear();
-    ZbsEngineExe.clear();
-    EngineExe.clear();
-    LanguageId = 1033;
-    LanguageName = QStringLiteral("English");
-    LanguageCode = QStringLiteral("en");
-    IsPersian = false;
-    HelpUrl = QString::fromLatin1(kSiteRoot) + QStringLiteral("/en/knowledge-base");
-    SelectedButtonName.clear();
-    SpreadsheetModified = false;
-    ReturnPageIndex = 0;
-    CurrentExcelFile.clear();
-    CurrentPdfFile.clear();
-    CurrentVideoFile.clear();
-    ServerMajorVersion = QStringLiteral("0.0");
-    LocalMajorVersion = QStringLiteral("0.0");
-    LocalMinorVersion = QStringLiteral("0.0");
-    FirstActivationDone = false;
-    PackagePictures.clear();
-}
-
 QString GetFileVersionString(const QString& fileName)
 {
     const std::optional<FileVersion> version = ReadFileVersion(fileName);
@@ -157,11 +129,10 @@ void TMainFrm::FormCreate()
     WriteDebugLog(QStringLiteral("Start Main Form OnCreate"));
     setWindowTitle(windowTitle() + GetFileVersionString(m_executablePath));
 
-    PackagePictures.clear();
     const PackageFolders folders = DiscoverPackageFolders(FolderWithDelimiter(m_executablePath));
-    AppFolder = folders.AppFolder;
-    BotsFolder = folders.BotsFolder;
-    FilesFolder = folders.FilesFolder;
+    Unit.AppFolder = folders.AppFolder;
+    Unit.BotsFolder = folders.BotsFolder;
+    Unit.FilesFolder = folders.FilesFolder;
     LoadAppearanceSettings();
     ReadLanguageSettings();
     WriteDebugLog(QStringLiteral("OnCreate -> After Read Form-Settings.ini"));
@@ -178,26 +149,20 @@ void TMainFrm::FormCreate()
     SizeBadges();
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Welcome);
 
-    g_OtherFolders.clear();
-    BotsFolderZbsFile = FindBotsFolderScript(BotsFolder);
-    if (!BotsFolderZbsFile.isEmpty())
-        g_OtherFolders.append(BotsFolder);
-    WriteDebugLog(QStringLiteral("OnCreate -> After Read zbs Files"));
-
-    const EngineExecutables engines = ClassifyEngineExecutables(BotsFolder, BotsFolderZbsFile);
-    ZbsEngineExe = engines.ZbsEngineExe;
-    EngineExe = engines.EngineExe;
-    WriteDebugLog(QStringLiteral("OnCreate -> After Read exe Files"));
-
-    TutorialsFolder = FindTutorialsFolder(AppFolder);
-    ScanBotFolders(BotsFolder, TutorialsFolder, g_OtherFolders);
-    WriteDebugLog(QStringLiteral("OnCreate -> After Read Directories"));
+    const PackageCatalogue catalogue = ReadPackage(folders, Unit.IsPersian, [](const QString& stage) {
+        WriteDebugLog(QStringLiteral("OnCreate -> After ") + stage);
+    });
+    Unit.BotsFolderZbsFile = catalogue.BotsFolderZbsFile;
+    Unit.ZbsEngineExe = catalogue.engines.ZbsEngineExe;
+    Unit.EngineExe = catalogue.engines.EngineExe;
+    Unit.TutorialsFolder = catalogue.TutorialsFolder;
+    Unit.g_OtherFolders = catalogue.bots;
 
     CreateBotRows();
-    for (const QString& message : PromoteAccountBot(g_OtherFolders, IsPersian))
+    for (const QString& message : catalogue.accountTrace)
         WriteDebugLog(message);
-    for (qsizetype index = 0; index < g_OtherFolders.size(); ++index) {
-        WriteDebugLog(QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(g_OtherFolders[index]));
+    for (qsizetype index = 0; index < Unit.g_OtherFolders.size(); ++index) {
+        WriteDebugLog(QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(Unit.g_OtherFolders[index]));
         FillBotRow(int(index));
     }
     WriteDebugLog(QStringLiteral("OnCreate -> After Set Components"));
@@ -214,7 +179,7 @@ void TMainFrm::FormActivate()
     if (m_firstActivationRunning)
         return;
     const QScopedValueRollback running(m_firstActivationRunning, true);
-    RunFirstActivationOnce(FirstActivationDone, [this] { GatherIdentityAndNews(); },
+    RunFirstActivationOnce(Unit.FirstActivationDone, [this] { GatherIdentityAndNews(); },
                            [this] { RunCheckInStage(); });
 }
 

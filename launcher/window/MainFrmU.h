@@ -3,9 +3,10 @@
 #include "platform/FontTable.h"
 #include "platform/Localizer.h"
 #include "platform/Seams.h"
+#include "launcher/MainFrmUnitState.h"
 #include "launcher/window/MainFrmWidgets.h"
+#include "launcher/window/PictureCache.h"
 #include "launcher/SettingsDefaults.h"
-#include "launcher/SiteConfig.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,42 +27,6 @@ class UpdateWizard;
 class WebUpdate;
 class WorkbookPage;
 struct NoticeTexts;
-
-// Unit-level state shared by the main window's subsystems. It belongs to the process,
-// not to the window: each value starts as listed and is reset by
-// FinalizeMainFrmUnitState when the program ends. Empty strings mean "not found".
-
-// Package folders and catalogue.
-inline QString AppFolder;
-inline QString BotsFolder;
-inline QString FilesFolder;
-inline QString TutorialsFolder;
-inline QStringList g_OtherFolders;
-inline QString BotsFolderZbsFile;
-inline QString ZbsEngineExe;
-inline QString EngineExe;
-// Language.
-inline qint32 LanguageId = 1033;
-inline QString LanguageName = QStringLiteral("English");
-inline QString LanguageCode = QStringLiteral("en");
-inline bool IsPersian = false;
-// Side bar and pages.
-inline QString HelpUrl = QString::fromLatin1(kSiteRoot) + QStringLiteral("/en/knowledge-base");
-inline QString SelectedButtonName;
-inline bool SpreadsheetModified = false;
-inline qint32 ReturnPageIndex = 0;
-inline QString CurrentExcelFile;
-inline QString CurrentPdfFile;
-inline QString CurrentVideoFile;
-// Versions.
-inline QString ServerMajorVersion = QStringLiteral("0.0");
-inline QString LocalMajorVersion = QStringLiteral("0.0");
-inline QString LocalMinorVersion = QStringLiteral("0.0");
-// The first activation's online work has run.
-inline bool FirstActivationDone = false;
-
-// Puts every unit-level value back to its initial value.
-void FinalizeMainFrmUnitState();
 
 // The file version of an executable as " major.minor.release.build" (with the leading
 // blank), or empty when the file holds no version record.
@@ -263,6 +228,8 @@ private:
     QString m_userName;
     QString m_adapterFingerprint;
     bool m_firstActivationRunning = false;
+    // The package's pictures as the window shows them.
+    PictureCache m_packagePictures;
     // ImageList_ButtonZ: the document pages' tool-button pictures.
     QList<QImage> m_buttonImages;
     QHash<QObject*, EventHandlers> m_eventHandlers;

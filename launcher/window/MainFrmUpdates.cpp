@@ -18,9 +18,9 @@
 void TMainFrm::SetUpWebUpdate()
 {
     m_webUpdate->lastEntryKey = m_packageRegistryKey;
-    m_webUpdate->logFileName = FilesFolder + UpdateLogName();
-    m_webUpdate->packageFolder = AppFolder;
-    m_webUpdate->publicKeyFile = FilesFolder + QStringLiteral("update-key.pub");
+    m_webUpdate->logFileName = Unit.FilesFolder + UpdateLogName();
+    m_webUpdate->packageFolder = Unit.AppFolder;
+    m_webUpdate->publicKeyFile = Unit.FilesFolder + QStringLiteral("update-key.pub");
     m_webUpdate->onStatus = [this](const QString& text, int status, int error) {
         Guarded([&] { UiWebUpdateStatus(m_updateWizard, text, status, error); });
     };
@@ -32,7 +32,7 @@ void TMainFrm::SetUpWebUpdate()
 
 void TMainFrm::RunVersionCheck(const QString& updateRulesUrl)
 {
-    const VersionComparison comparison = CompareMajorVersions(LocalMajorVersion, ServerMajorVersion);
+    const VersionComparison comparison = CompareMajorVersions(Unit.LocalMajorVersion, Unit.ServerMajorVersion);
     for (int problem : comparison.problems)
         m_seams.messageBoxes.show(this, QStringLiteral("Warning"), QStringLiteral("Version Check Problem %1").arg(problem),
                                   MessageIcon::Warning, {MessageButton::Ok});
@@ -50,7 +50,7 @@ void TMainFrm::ShowMajorUpdateNotice()
     if (ShowNotice({strings.text(MajorUpdateNoticeTitle), strings.text(MajorUpdateTitle),
                     strings.text(MajorUpdateNotice), strings.text(MajorUpdateGetButton)})
         == QDialog::Accepted)
-        m_seams.shell.open(UserPanelUrl(LanguageCode));
+        m_seams.shell.open(UserPanelUrl(Unit.LanguageCode));
 }
 
 void TMainFrm::OfferUpdate(const QString& updateRulesUrl)

@@ -32,7 +32,3 @@ public:
 private:
     QHash<QString, QPixmap> m_pictures;
 };
-
-// The main window's pictures: unit-level state, emptied when a window is created and
-// when the program ends.
-inline PictureCache PackagePictures;

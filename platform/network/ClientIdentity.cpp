@@ -1,4 +1,4 @@
-#include "platform/network/ClientIdentity.h"
+#include "platform/ClientIdentity.h"
 
 #include <QNetworkInterface>
 

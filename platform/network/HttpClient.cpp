@@ -1,4 +1,4 @@
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include "platform/FileDescriptor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/network/ClientIdentity.h"
-#include "platform/network/HttpClient.h"
+#include "platform/ClientIdentity.h"
+#include "platform/HttpClient.h"
 
 #include <memory>
 

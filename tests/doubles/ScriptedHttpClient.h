@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/network/ClientIdentity.h"
+#include "platform/ClientIdentity.h"
 
 // A user and a machine as the test describes them.
 class ScriptedIdentity final : public ClientIdentity {

@@ -3,7 +3,7 @@
 // minute ("request <address>"), or keeps its GUI thread busy without ever returning to
 // the event loop ("busy"), as long work would. Closing takes <milliseconds> when given
 // ("idle 2500"), as saving the window's state may on a loaded machine.
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 #include "platform/QuitSignals.h"
 
 #include <QCoreApplication>

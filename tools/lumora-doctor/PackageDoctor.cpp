@@ -80,13 +80,9 @@ void CheckEngine(Examination& examination, const QString& engine, const QString&
 void CheckCatalogue(Examination& examination)
 {
     const PackageFolders& folders = examination.folders;
-    const QString botsFolderScript = FindBotsFolderScript(folders.BotsFolder);
-    QStringList bots;
-    if (!botsFolderScript.isEmpty())
-        bots.append(folders.BotsFolder);
-    QString tutorials = FindTutorialsFolder(folders.AppFolder);
-    ScanBotFolders(folders.BotsFolder, tutorials, bots);
-    const QStringList account = PromoteAccountBot(bots, examination.isPersian());
+    const PackageCatalogue catalogue = ReadPackage(folders, examination.isPersian());
+    const QString& botsFolderScript = catalogue.BotsFolderZbsFile;
+    const QStringList& bots = catalogue.bots;
 
     QStringList names;
     bool hasScripts = false;
@@ -103,16 +99,16 @@ void CheckCatalogue(Examination& examination)
                             QStringLiteral("Put each bot in a folder of its own, with its scripts directly in it."));
     else
         examination.info({}, QStringLiteral("Bots in the side bar's order: %1").arg(Quoted(names)));
-    if (!account.isEmpty())
+    if (!catalogue.accountTrace.isEmpty())
         examination.info(bots.first(), QStringLiteral("Account bot, listed first"));
 
     for (const QString& folder : ListSubFolders(folders.BotsFolder)) {
-        if (!bots.contains(folder) && folder != tutorials && !folders.FilesFolder.startsWith(folder + u'/'))
+        if (!bots.contains(folder) && folder != catalogue.TutorialsFolder && !folders.FilesFolder.startsWith(folder + u'/'))
             examination.info(folder, QStringLiteral("Not a bot: it holds no script (.zbs) or workbook (.xlsx) "
                                                     "directly"));
     }
 
-    const EngineExecutables engines = ClassifyEngineExecutables(folders.BotsFolder, botsFolderScript);
+    const EngineExecutables& engines = catalogue.engines;
     if (!engines.ZbsEngineExe.isEmpty())
         CheckEngine(examination, engines.ZbsEngineExe,
                     QStringLiteral("Engine of the bots folder's own script \"%1\"").arg(LastPathComponent(botsFolderScript)));
@@ -161,9 +157,7 @@ void CheckLinksFile(Examination& examination, const QString& links)
 
 void CheckTutorials(Examination& examination)
 {
-    QString folder = FindTutorialsFolder(examination.folders.AppFolder);
-    QStringList ignoredBots;
-    ScanBotFolders(examination.folders.BotsFolder, folder, ignoredBots);
+    const QString folder = ReadPackage(examination.folders, examination.isPersian()).TutorialsFolder;
     if (folder.isEmpty()) {
         examination.warning({}, 0,
                             QStringLiteral("There is no tutorials folder, so \"How to Use\" shows an empty page."),

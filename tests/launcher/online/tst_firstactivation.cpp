@@ -184,13 +184,13 @@ private slots:
     void offlineStart()
     {
         NoticeAnswerer answerer(CloseNotice::PressButton);
-        FirstActivationDone = true; // the badge as it is before the first activation
+        Unit.FirstActivationDone = true; // the badge as it is before the first activation
         auto window = OpenWindow(m_dir->path(), *m_test);
         const int badgeRight = window->findChild<QLabel*>("Label_BotVersionBadge")->geometry().right();
         window.reset();
         FinalizeMainFrmUnitState();
         window = OpenActive();
-        QVERIFY(FirstActivationDone);
+        QVERIFY(Unit.FirstActivationDone);
 
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + CheckInUrl()}));
         const QString product = window->Setting(SettingRow::ProductName);
@@ -207,9 +207,9 @@ private slots:
         // Not cut: the badge grew to the left for the longer version.
         QTRY_VERIFY(badge->width() >= badge->fontMetrics().horizontalAdvance(badge->text()));
         QCOMPARE(badge->geometry().right(), badgeRight);
-        QCOMPARE(LocalMinorVersion, QStringLiteral("2.3.1"));
-        QCOMPARE(LocalMajorVersion, QStringLiteral("2.3"));
-        QCOMPARE(ServerMajorVersion, QStringLiteral("0.0"));
+        QCOMPARE(Unit.LocalMinorVersion, QStringLiteral("2.3.1"));
+        QCOMPARE(Unit.LocalMajorVersion, QStringLiteral("2.3"));
+        QCOMPARE(Unit.ServerMajorVersion, QStringLiteral("0.0"));
         QCOMPARE(NewsIndicator(*window), kNewsPlusOne);
         QVERIFY(answerer.seen.isEmpty());
         QVERIFY(m_test->boxes.shown.isEmpty());
@@ -278,7 +278,7 @@ private slots:
         if (!offerUrl.isEmpty())
             expectedUrls.append("GET " + offerUrl);
         QCOMPARE(RequestedUrls(), expectedUrls);
-        QCOMPARE(ServerMajorVersion, serverVersion);
+        QCOMPARE(Unit.ServerMajorVersion, serverVersion);
         QCOMPARE(window->findChild<QLabel*>("Label_BotVersionBadge")->text(), QStringLiteral("v2.3.1"));
     }
 
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(answerer.seen[0].button, QStringLiteral("Read the News..."));
         QCOMPARE(m_test->shell.opened, QStringList{window->findChild<QWidget*>("Label_ReadMore")->property("Hint").toString()});
         QCOMPARE(NewsIndicator(*window), kNoNews);
-        QVERIFY(FirstActivationDone);
+        QVERIFY(Unit.FirstActivationDone);
         // The check-in still runs after the notice, once.
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + CheckInUrl()}));
     }
@@ -374,7 +374,7 @@ private slots:
         const auto window = OpenActive();
         QVERIFY(answerer.seen.isEmpty());
         QCOMPARE(NewsIndicator(*window), kNewsPlusOne);
-        QVERIFY(FirstActivationDone);
+        QVERIFY(Unit.FirstActivationDone);
     }
 
     // Activate, deactivate, activate: the work runs once. When the news stage fails, it
@@ -389,12 +389,12 @@ private slots:
         QCOMPARE(m_test->boxes.shown.size(), 1);
         QCOMPARE(m_test->boxes.shown[0].caption, ErrorReportCaption());
         QVERIFY(m_test->boxes.shown[0].text.contains(newsPicture));
-        QVERIFY(!FirstActivationDone);
+        QVERIFY(!Unit.FirstActivationDone);
         QCOMPARE(RequestedUrls(), QStringList{"POST " + NewsUrl()});
 
         WritePackage(files(), {DefaultSettingsRow(SettingRow::NewsNewNewsPng).value}, picture);
         Reactivate(*window);
-        QVERIFY(FirstActivationDone);
+        QVERIFY(Unit.FirstActivationDone);
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + NewsUrl(), "POST " + CheckInUrl()}));
 
         Reactivate(*window);
@@ -422,15 +422,15 @@ private slots:
         };
         // The first activation happens while the window opens; the second opening runs the
         // work with the window at hand.
-        FirstActivationDone = true;
+        Unit.FirstActivationDone = true;
         const auto window = OpenWindow(m_dir->path(), *m_test);
         opened = window.get();
-        FirstActivationDone = false;
+        Unit.FirstActivationDone = false;
         Reactivate(*window);
         QVERIFY(reactivated);
         QCOMPARE(RequestedUrls(), (QStringList{"POST " + NewsUrl(), "POST " + CheckInUrl()}));
         QCOMPARE(m_test->boxes.shown.size(), 1);
-        QVERIFY(FirstActivationDone);
+        QVERIFY(Unit.FirstActivationDone);
     }
 
     // While the site is slow to answer, the window paints, and a click on a bot row is
@@ -459,12 +459,12 @@ private slots:
         };
         // The work runs when the window is activated on the screen, as under a window
         // manager; the offscreen platform activates a window before it is visible.
-        FirstActivationDone = true;
+        Unit.FirstActivationDone = true;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        FirstActivationDone = false;
+        Unit.FirstActivationDone = false;
         Reactivate(window);
-        QTRY_VERIFY(FirstActivationDone);
+        QTRY_VERIFY(Unit.FirstActivationDone);
         updater.stop();
         QVERIFY(clicked);
         QVERIFY2(painted.paints >= 5, qPrintable(QString::number(painted.paints)));

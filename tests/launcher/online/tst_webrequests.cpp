@@ -1,6 +1,6 @@
 #include "launcher/online/WebRequests.h"
-#include "platform/network/ClientIdentity.h"
-#include "platform/network/HttpClient.h"
+#include "platform/ClientIdentity.h"
+#include "platform/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PaintCounter.h"
 #include "support/RawHttpServer.h"

@@ -320,7 +320,7 @@ private slots:
         const auto window = OpenWindow(m_dir->path(), *m_test);
         QVERIFY(opening.elapsed() < kGenerousMilliseconds);
         QCOMPARE(shownErrors(), QString());
-        QCOMPARE(g_OtherFolders.size(), 10000);
+        QCOMPARE(Unit.g_OtherFolders.size(), 10000);
         QCOMPARE(ShownBots(*window).size(), kBotRowCount);
         Click(Row(*window, ShownBots(*window).last()));
         QCOMPARE(ShownSlots(*window), QStringList{"run"});

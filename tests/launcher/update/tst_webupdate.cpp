@@ -7,7 +7,7 @@
 #include "support/RawHttpServer.h"
 #include "support/SmallDisk.h"
 
-#include "platform/network/HttpClient.h"
+#include "platform/HttpClient.h"
 #include "platform/RegistryStore.h"
 #include "launcher/update/UpdateInstaller.h"
 #include "launcher/update/UpdateRules.h"

@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(m_test->boxes.shown[0].text, QStringLiteral("List index out of bounds (35)"));
         // Applied before the failure: the side bar's colour.
         QCOMPARE(PixelAt(window->findChild<QWidget*>("Panel_SideBar"), {150, 300}), QColor(0, 0xFF, 0));
-        QVERIFY(g_OtherFolders.isEmpty());
+        QVERIFY(Unit.g_OtherFolders.isEmpty());
     }
 
     void anEmptyPictureValueStopsTheStep()
@@ -260,8 +260,8 @@ private slots:
             "[Language]\r\nLanguageId=0x429\r\nLanguageName=Persian\r\n",
             "\xEF\xBB\xBF[1033]\r\nBotName=\"English\"\r\n[1065]\r\nBotName=\"" + persianName.toUtf8() + "\"\r\n");
         QCOMPARE(m_test->boxes.shown.size(), 0);
-        QVERIFY(IsPersian);
-        QCOMPARE(LanguageName, QStringLiteral("Persian"));
+        QVERIFY(Unit.IsPersian);
+        QCOMPARE(Unit.LanguageName, QStringLiteral("Persian"));
         QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), persianName);
         QCOMPARE(window->findChild<QLabel*>("Label_W_BotName")->text(), persianName);
         QCOMPARE(window->font().family(), GetFontFaceName(files() + "font-fa-lang.ttf"));
@@ -279,7 +279,7 @@ private slots:
             "[Other]\r\nLanguageId=1065\r\n",
             "[1033]\r\nBotName=\"Line one \\nLine two\"\r\nCheckUpdate=\"Update\"\r\n");
         QCOMPARE(m_test->boxes.shown.size(), 0);
-        QVERIFY(!IsPersian);
+        QVERIFY(!Unit.IsPersian);
         QCOMPARE(window->findChild<QLabel*>("Label_BotName")->text(), QStringLiteral("Line one\r\nLine two"));
         QCOMPARE(window->findChild<QToolButton*>("SpeedButton_Update")->text(), QStringLiteral("Update"));
         QCOMPARE(window->findChild<QLabel*>("Label_HowToUse")->text(), QStringLiteral("How to Use"));

@@ -88,9 +88,9 @@ private slots:
         const auto window = OpenWindow(m_dir->path(), *m_test);
 
         QStringList expected;
-        for (const QString& folder : g_OtherFolders.mid(0, kBotRowCount))
+        for (const QString& folder : Unit.g_OtherFolders.mid(0, kBotRowCount))
             expected.append(folder.section('/', -1));
-        QCOMPARE(g_OtherFolders.size(), 51);
+        QCOMPARE(Unit.g_OtherFolders.size(), 51);
         QCOMPARE(ShownCaptions(*window), expected);
         // Rows stack in number order.
         for (int row = 2; row <= kBotRowCount; ++row)
@@ -129,7 +129,7 @@ private slots:
 
         // The selected row keeps its light when the mouse leaves it.
         Send(caption, QEvent::Enter);
-        SelectedButtonName = QStringLiteral("Panel_Btn_Bot2");
+        Unit.SelectedButtonName = QStringLiteral("Panel_Btn_Bot2");
         Send(caption, QEvent::Leave);
         QVERIFY(button->autoFillBackground());
     }

@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(shown.size(), 9);
         QCOMPARE(shown.first(), QStringLiteral("v3"));
         QVERIFY(!shown.contains("s1"));
-        QCOMPARE(SelectedButtonName, QStringLiteral("Panel_Btn_Bot1"));
+        QCOMPARE(Unit.SelectedButtonName, QStringLiteral("Panel_Btn_Bot1"));
     }
 
     void scriptsStartWithTheEngineOfTheirFolder()
@@ -267,7 +267,7 @@ private slots:
         auto* help = window->findChild<QWidget*>("Panel_HelpButton");
 
         ClickBot(*window, "Helped");
-        QCOMPARE(HelpUrl, QStringLiteral("https://x.example/helped?from=ui"));
+        QCOMPARE(Unit.HelpUrl, QStringLiteral("https://x.example/helped?from=ui"));
         QCOMPARE(help->height(), 40);
         Click(window->findChild<QWidget*>("BitBtn_BotHelp"));
         QCOMPARE(m_test->shell.opened, QStringList{"https://x.example/helped?from=ui"});
@@ -275,7 +275,7 @@ private slots:
         ClickBot(*window, "Plain");
         QCOMPARE(help->height(), 1);
         ClickBot(*window, "Shop_Account");
-        QCOMPARE(HelpUrl, QStringLiteral("https://x.example/account?from=ui"));
+        QCOMPARE(Unit.HelpUrl, QStringLiteral("https://x.example/account?from=ui"));
         QCOMPARE(help->height(), 1);
     }
 
@@ -311,9 +311,9 @@ private slots:
         QVERIFY(!sheet->sheetTabsVisible());
 
         EditFirstCell(sheet, "7");
-        QVERIFY(SpreadsheetModified);
+        QVERIFY(Unit.SpreadsheetModified);
         Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
-        QVERIFY(SpreadsheetModified);
+        QVERIFY(Unit.SpreadsheetModified);
         m_test->boxes.answers.enqueue(MessageButton::Cancel);
         Click(window->findChild<QWidget*>("ToolButton_BackExcel"));
         QCOMPARE(m_test->boxes.shown.size(), 1);
@@ -337,8 +337,8 @@ private slots:
         closer.stop();
         QCOMPARE(shownInWindow, root() + "Bots/Sheets/Data.xlsx|7");
         QCOMPARE(CurrentPage(*window), QStringLiteral("Page_Welcome"));
-        QVERIFY(!SpreadsheetModified);
-        QVERIFY(CurrentExcelFile.isEmpty());
+        QVERIFY(!Unit.SpreadsheetModified);
+        QVERIFY(Unit.CurrentExcelFile.isEmpty());
     }
 
     // Kept edits on the page (Cancel) while the spreadsheet window saves over the file:
@@ -362,8 +362,8 @@ private slots:
         saver.start(10);
         QTest::mouseDClick(window->findChild<QWidget*>("Label_ExcelForm"), Qt::LeftButton);
         saver.stop();
-        QCOMPARE(CurrentExcelFile, path);
-        QVERIFY(SpreadsheetModified);
+        QCOMPARE(Unit.CurrentExcelFile, path);
+        QVERIFY(Unit.SpreadsheetModified);
 
         const auto stored = [&] {
             spreadsheet::Workbook workbook;
@@ -429,7 +429,7 @@ private slots:
 
         QCOMPARE(ShownSlots(*window).size(), 8);
         QCOMPARE(ShownSlots(*window).first(), QStringLiteral("Video 1"));
-        QCOMPARE(SelectedButtonName, QStringLiteral("Panel_Btn_Tutoial"));
+        QCOMPARE(Unit.SelectedButtonName, QStringLiteral("Panel_Btn_Tutoial"));
         Click(window->findChild<QWidget*>("Image_BotContentTop"));
         QCOMPARE(m_test->shell.opened, QStringList{"https://x.example/1"});
     }

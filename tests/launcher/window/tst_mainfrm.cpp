@@ -213,16 +213,16 @@ private slots:
 
         QCOMPARE(m_test->boxes.shown.size(), 0);
         QCOMPARE(window.windowTitle(), QStringLiteral("Zunvy Lumora"));
-        QCOMPARE(AppFolder, root());
-        QCOMPARE(BotsFolder, root() + "Bots");
-        QCOMPARE(FilesFolder, root() + "Bots/3rd-party files/Lumora Files/");
-        QCOMPARE(BotsFolderZbsFile, root() + "Bots/Daily.zbs");
-        QCOMPARE(ZbsEngineExe, root() + "Bots/Daily Engine.exe");
-        QCOMPARE(EngineExe, root() + "Bots/Runner.exe");
-        QCOMPARE(TutorialsFolder, root() + "Bots/Videos");
-        QCOMPARE(g_OtherFolders.first(), root() + "Bots/C_Account");
-        QCOMPARE(g_OtherFolders.size(), 4);
-        QVERIFY(g_OtherFolders.contains(root() + "Bots"));
+        QCOMPARE(Unit.AppFolder, root());
+        QCOMPARE(Unit.BotsFolder, root() + "Bots");
+        QCOMPARE(Unit.FilesFolder, root() + "Bots/3rd-party files/Lumora Files/");
+        QCOMPARE(Unit.BotsFolderZbsFile, root() + "Bots/Daily.zbs");
+        QCOMPARE(Unit.ZbsEngineExe, root() + "Bots/Daily Engine.exe");
+        QCOMPARE(Unit.EngineExe, root() + "Bots/Runner.exe");
+        QCOMPARE(Unit.TutorialsFolder, root() + "Bots/Videos");
+        QCOMPARE(Unit.g_OtherFolders.first(), root() + "Bots/C_Account");
+        QCOMPARE(Unit.g_OtherFolders.size(), 4);
+        QVERIFY(Unit.g_OtherFolders.contains(root() + "Bots"));
 
         QStringList expected{
             "Start Main Form OnCreate",
@@ -238,10 +238,10 @@ private slots:
         };
         // The bots folder's own script makes it the first entry, so the account bot's
         // index is known whatever order the sub-folders are listed in.
-        const QString accountIndex = QString::number(g_OtherFolders.indexOf(root() + "Bots"));
+        const QString accountIndex = QString::number(Unit.g_OtherFolders.indexOf(root() + "Bots"));
         expected << "J-en=" + accountIndex << "J-en=C_Account";
-        for (qsizetype index = 0; index < g_OtherFolders.size(); ++index)
-            expected << QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(g_OtherFolders[index]);
+        for (qsizetype index = 0; index < Unit.g_OtherFolders.size(); ++index)
+            expected << QStringLiteral("g_OtherFolders%1=%2").arg(index).arg(Unit.g_OtherFolders[index]);
         expected << "OnCreate -> After Set Components";
         QCOMPARE(LogMessages(DebugLogFile), expected);
     }
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(m_test->boxes.shown[0].icon, MessageIcon::Error);
         QVERIFY2(m_test->boxes.shown[0].text.startsWith("Cannot open file \"Custom-Settings.ini\". "),
                  qPrintable(m_test->boxes.shown[0].text));
-        QVERIFY(AppFolder.isEmpty());
+        QVERIFY(Unit.AppFolder.isEmpty());
         QCOMPARE(LogMessages(DebugLogFile), QStringList{"Start Main Form OnCreate"});
     }
 
@@ -268,8 +268,8 @@ private slots:
         TMainFrm window(m_test->seams(), launcher());
         QCOMPARE(m_test->boxes.shown.size(), 1);
         QVERIFY(m_test->boxes.shown[0].text.contains(DebugLogFile));
-        QVERIFY(BotsFolder.isEmpty());
-        QVERIFY(g_OtherFolders.isEmpty());
+        QVERIFY(Unit.BotsFolder.isEmpty());
+        QVERIFY(Unit.g_OtherFolders.isEmpty());
     }
 
     void captionShowsTheExecutablesVersion()

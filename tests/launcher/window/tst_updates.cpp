@@ -70,7 +70,7 @@ class UpdatesTest : public QObject, protected WindowTestCase {
         m_test->http.answer(QStringLiteral("https://u.example/pkg/package-major-version.txt"), major);
         auto window = OpenWindow(m_dir->path(), *m_test);
         window->activateWindow();
-        if (!QTest::qWaitFor([this] { return FirstActivationDone; }))
+        if (!QTest::qWaitFor([this] { return Unit.FirstActivationDone; }))
             qWarning("the first activation did not run");
         return window;
     }
