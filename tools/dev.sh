@@ -14,7 +14,7 @@ source "$top/tools/packages.sh"
 packages=(
   "${build_packages[@]}"
   xvfb xauth xdotool imagemagick
-  libreoffice-calc-nogui poppler-utils
+  libreoffice-calc-nogui gnumeric poppler-utils
   python3
 )
 

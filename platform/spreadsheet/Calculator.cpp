@@ -255,8 +255,12 @@ private:
         std::shared_ptr<const formula::ParsedFormula> parsed;   // null: not readable
         std::vector<Area> reads;
         std::vector<Area> indirectReads;   // what INDIRECT and OFFSET named when last evaluated
-        bool arrayFormula = false;
         bool evaluable = false;   // else it keeps its value
+        // An array formula (or data table) is evaluated in its first cell, over all its
+        // cells; each of the others reads the first for its element of the result.
+        CellRange range;
+        std::optional<Position> first;      // of the other cells
+        std::vector<CellValue> results;     // of the first, row by row; empty when not evaluated
     };
     struct Step {
         Position at;
@@ -302,6 +306,13 @@ Calculator::Engine::FormulaCell Calculator::Engine::read(const Position& at)
     const Cell* cell = m_workbook.sheet(at.sheet).cell(at.row, at.column);
     if (!cell || cell->formula == 0)
         return formula;
+    formula.range = m_workbook.formulaRange(at.sheet, at.row, at.column);
+    if (!formula.range.isEmpty() && (formula.range.firstRow != at.row || formula.range.firstColumn != at.column)) {
+        formula.first = Position{at.sheet, formula.range.firstRow, formula.range.firstColumn};
+        formula.reads = {Area{at.sheet, at.sheet, {formula.first->row, formula.first->column, formula.first->row, formula.first->column}}};
+        formula.evaluable = true;
+        return formula;
+    }
     auto& parsed = m_parsed[cell->formula];
     if (!parsed) {
         int row = 0, column = 0;
@@ -316,12 +327,14 @@ Calculator::Engine::FormulaCell Calculator::Engine::read(const Position& at)
     }
     formula.parsed = parsed;
     formula.reads = m_evaluator.precedents(*parsed, at.sheet, at.row, at.column);
-    // An array formula over several cells keeps the values its file holds in them: it
-    // is evaluated only where it fills one cell.
-    const CellRange array = m_workbook.arrayFormulaRange(at.sheet, at.row, at.column);
-    formula.arrayFormula = !array.isEmpty();
-    formula.evaluable = parsed->unknownFunctions.isEmpty()
-                        && (array.isEmpty() || (array.lastRow == array.firstRow && array.lastColumn == array.firstColumn));
+    formula.evaluable = parsed->unknownFunctions.isEmpty();
+    // A data table (which is not evaluated) also reads the row above it and the column
+    // left of it: its formulas and the values it puts into its input cells.
+    if (const CellRange& table = formula.range; m_workbook.isDataTable(at.sheet, at.row, at.column) && table.firstRow > 0
+                                                && table.firstColumn > 0) {
+        formula.reads.push_back({at.sheet, at.sheet, {table.firstRow - 1, table.firstColumn - 1, table.firstRow - 1, table.lastColumn}});
+        formula.reads.push_back({at.sheet, at.sheet, {table.firstRow, table.firstColumn - 1, table.lastRow, table.firstColumn - 1}});
+    }
     return formula;
 }
 
@@ -399,6 +412,17 @@ std::optional<QString> Calculator::Engine::recalculate(int sheet, const CellRang
 std::vector<Position> Calculator::Engine::calculate(std::vector<Position> cells)
 {
     m_now = NowSerial(m_workbook.uses1904Dates());
+    // An array formula is calculated in all its cells or in none.
+    PositionSet listed(cells.begin(), cells.end());
+    for (std::size_t i = 0, count = cells.size(); i < count; ++i) {
+        const CellRange range = formulaAt(cells[i]).range;
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
+            for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+                if (listed.insert({cells[i].sheet, row, column}).second && m_workbook.hasFormula(cells[i].sheet, row, column))
+                    cells.push_back({cells[i].sheet, row, column});
+            }
+        }
+    }
     // What INDIRECT and OFFSET read is known once they are evaluated. When that changes
     // the order, the cells are evaluated again in the new one: a formula then reads
     // them after they are calculated, and a circle through them is found as any other
@@ -464,14 +488,28 @@ bool Calculator::Engine::evaluate(const Step& step)
     FormulaCell& formula = formulaAt(at);
     std::optional<CellValue> value;
     std::vector<Area> indirectReads;
-    // A formula in a circle is evaluated only to learn whether INDIRECT or OFFSET still
-    // lead into it.
-    if (formula.evaluable && (!step.circular || !formula.indirectReads.empty())) {
+    if (formula.first) {
+        // Another cell of an array formula: its element of the result of the first.
+        const FormulaCell& first = formulaAt(*formula.first);
+        const auto element = std::size_t(at.row - first.range.firstRow) * std::size_t(first.range.lastColumn - first.range.firstColumn + 1)
+                             + std::size_t(at.column - first.range.firstColumn);
+        if (first.range == formula.range && element < first.results.size())
+            value = first.results[element];
+    } else if (formula.evaluable && (!step.circular || !formula.indirectReads.empty())) {
+        // A formula in a circle is evaluated only to learn whether INDIRECT or OFFSET still
+        // lead into it.
         std::uniform_real_distribution<double> uniform(0, 1);
-        const formula::EvaluationContext context{m_workbook, at.sheet, at.row, at.column, formula.arrayFormula, m_now,
+        const formula::EvaluationContext context{m_workbook, at.sheet, at.row, at.column, !formula.range.isEmpty(), m_now,
                                                  [&] { return uniform(m_random); }};
+        formula.results.clear();
         try {
-            value = m_evaluator.evaluate(*formula.parsed, context, &indirectReads);
+            if (formula.range.isEmpty()) {
+                value = m_evaluator.evaluate(*formula.parsed, context, &indirectReads);
+            } else {
+                formula.results = m_evaluator.evaluateArray(*formula.parsed, context, formula.range.lastRow - formula.range.firstRow + 1,
+                                                            formula.range.lastColumn - formula.range.firstColumn + 1, &indirectReads);
+                value = formula.results.front();
+            }
         } catch (const formula::NotEvaluable& error) {
             qDebug("Cannot evaluate the formula of %s: %s", qPrintable(CellReference(at.row, at.column)),
                    qPrintable(error.what));

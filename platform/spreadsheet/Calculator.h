@@ -22,9 +22,14 @@ namespace spreadsheet {
 // results do). The index of who reads which cells, which follows edits, is built on the
 // first edit, so opening a workbook with its values costs nothing here.
 //
+// An array formula is evaluated in its first cell over all its cells, each of which
+// shows its element of the result (see Evaluator::evaluateArray) and counts as a formula
+// cell that reads the first.
+//
 // A formula we cannot evaluate keeps its cached value: one that calls a function we do
 // not know (UnknownFunctions says which), or that we cannot read (references into other
-// workbooks, structured references to tables). Cells that depend on it go on with that
+// workbooks, structured references to tables), and a data table, which also reads the
+// row above it and the column left of it. Cells that depend on it go on with that
 // cached value. Its value is stale once a cell it reads changes, or when the load
 // calculates it: the workbook marks it (Workbook::hasStaleResult), and the formulas
 // calculated from a stale value, until they are calculated again from values that are

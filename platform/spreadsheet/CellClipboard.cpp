@@ -118,9 +118,13 @@ CellRange PasteCells(Workbook& workbook, int sheet, const CellRange& selection, 
     const QString name = kind == PasteKind::All      ? QObject::tr("Paste")
                          : kind == PasteKind::Values ? QObject::tr("Paste Values")
                                                      : QObject::tr("Paste Formatting");
+    // Array formulas copied whole, entered anew where they are pasted.
+    std::vector<std::pair<CellRange, QString>> arrays;
     AsOneStep(workbook, name, [&] {
         if (kind != PasteKind::Values)
             workbook.unmergeCells(sheet, area);
+        if (kind != PasteKind::Formatting)
+            workbook.clearFormulaRanges(sheet, area);
         for (int row = area.firstRow; row <= area.lastRow; ++row) {
             for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
                 const int inBlockRow = (row - area.firstRow) % rows, inBlockColumn = (column - area.firstColumn) % columns;
@@ -129,14 +133,28 @@ CellRange PasteCells(Workbook& workbook, int sheet, const CellRange& selection, 
                 const CellData current = workbook.cellData(sheet, row, column);
                 CellData pasted = current;
                 switch (kind) {
-                case PasteKind::All:
+                case PasteKind::All: {
                     pasted = source;
-                    if (!source.formula.isEmpty()) {
-                        pasted.formula = ShiftFormulaReferences(source.formula, row - (copied.range.firstRow + inBlockRow),
-                                                                column - (copied.range.firstColumn + inBlockColumn));
+                    pasted.formulaRange = {};
+                    const int down = row - (copied.range.firstRow + inBlockRow), across = column - (copied.range.firstColumn + inBlockColumn);
+                    const CellRange& array = source.formulaRange;
+                    if (!array.isEmpty() && !source.formula.isEmpty() && copied.range.contains(array)) {
+                        // Entered below, from its first cell; the others take its format.
+                        if (array.firstRow == row - down && array.firstColumn == column - across) {
+                            arrays.emplace_back(CellRange{array.firstRow + down, array.firstColumn + across, array.lastRow + down,
+                                                          array.lastColumn + across},
+                                                ShiftFormulaReferences(source.formula, down, across));
+                        }
+                        pasted.formula.clear();
+                        pasted.value = {};
+                    } else if (!array.isEmpty()) {
+                        pasted.formula.clear();   // part of an array formula, or a data table: its value
+                    } else if (!source.formula.isEmpty()) {
+                        pasted.formula = ShiftFormulaReferences(source.formula, down, across);
                         pasted.value = {};
                     }
                     break;
+                }
                 case PasteKind::Values:
                     pasted.value = source.value;
                     pasted.runs.clear();
@@ -151,6 +169,8 @@ CellRange PasteCells(Workbook& workbook, int sheet, const CellRange& selection, 
                     workbook.setCellData(sheet, row, column, pasted);
             }
         }
+        for (const auto& [range, formula] : arrays)
+            workbook.setArrayFormula(sheet, range, formula);
         if (kind != PasteKind::Values) {
             for (const auto& [row, column] : blocks) {
                 for (const CellRange& merge : copied.merges)

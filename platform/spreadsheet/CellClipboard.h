@@ -54,8 +54,11 @@ CellRange PasteArea(int rows, int columns, const CellRange& selection);
 // `kind` says of each cell; a cell copied empty empties the cell it is pasted over. A
 // pasted formula's relative references move as far as the formula does, absolute parts
 // stay, and a reference moved off the sheet becomes #REF!; its value is calculated anew.
-// Returns the cells pasted. Raises a SpreadsheetError, changing nothing, when the block
-// does not fit on the sheet, or for locked cells of a protected sheet.
+// An array formula copied whole is entered anew over the cells it is pasted to; the cells
+// of one copied in part, and of a data table, paste as their values. Returns the cells
+// pasted. Raises a SpreadsheetError, changing nothing, when the block does not fit on the
+// sheet, for locked cells of a protected sheet, or when values or contents are pasted
+// over part of an array formula or data table.
 CellRange PasteCells(Workbook& workbook, int sheet, const CellRange& selection, const CopiedCells& copied,
                      PasteKind kind);
 

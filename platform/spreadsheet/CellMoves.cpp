@@ -27,6 +27,19 @@ void Workbook::moveCells(int fromSheet, const CellRange& from, int toSheet, int 
         if (merge.intersects(from) && !from.contains(merge))
             throw SpreadsheetError(tr("Cannot move part of the merged cells %1.").arg(RangeReference(merge)));
     }
+    // An array formula moves whole, and is overwritten whole; a data table stays where its
+    // file defines it.
+    for (const CellRange& range : formulaRangesIn(fromSheet, from)) {
+        if (isDataTable(fromSheet, range.firstRow, range.firstColumn))
+            throw SpreadsheetError(tr("Cannot move the data table in %1.").arg(RangeReference(range)));
+    }
+    for (const Row& row : target.rows()) {
+        for (const Cell& cell : row.cells) {
+            const CellRange range = to.contains(row.index, cell.column) ? formulaRange(toSheet, row.index, cell.column) : CellRange{};
+            if (!range.isEmpty() && !to.contains(range) && !(fromSheet == toSheet && from.contains(range)))
+                throw partialEditError(toSheet, range);
+        }
+    }
     if (fromSheet == toSheet && from == to)
         return;
     const CellMove move{source.name(), from.firstRow, from.firstColumn, target.name(), toRow, toColumn, rows, columns};
@@ -50,8 +63,11 @@ void Workbook::moveCells(int fromSheet, const CellRange& from, int toSheet, int 
                 const QString after = MoveCellReferences(before, copy->name(), copy->name(), move);
                 if (after == before)
                     continue;
-                m_content.formulas.push_back(Formula{after, row.index, cell.column, arrayFormulaRange(index, row.index, cell.column)});
-                cell.formula = std::uint32_t(m_content.formulas.size());
+                const CellRange range = formulaRange(index, row.index, cell.column);
+                if (isDataTable(index, row.index, cell.column))
+                    throw SpreadsheetError(tr("Cannot move the cells %1: the data table in %2 reads them.")
+                                               .arg(RangeReference(from), RangeReference(range)));
+                cell.formula = addRewrittenFormula(cell.formula, after, row.index, cell.column, range);
                 edited[std::size_t(index)].emplace_back(row.index, cell.column);
             }
         }
@@ -73,11 +89,10 @@ void Workbook::moveCells(int fromSheet, const CellRange& from, int toSheet, int 
             if (cell.column < from.firstColumn || cell.column > from.lastColumn)
                 continue;
             if (cell.formula != 0) {
-                m_content.formulas.push_back(Formula{MoveCellReferences(formula(fromSheet, row->index, cell.column),
-                                                                        source.name(), target.name(), move),
-                                                     row->index + down, cell.column + across,
-                                                     moved(arrayFormulaRange(fromSheet, row->index, cell.column))});
-                cell.formula = std::uint32_t(m_content.formulas.size());
+                cell.formula = addRewrittenFormula(cell.formula, MoveCellReferences(formula(fromSheet, row->index, cell.column),
+                                                                                    source.name(), target.name(), move),
+                                                   row->index + down, cell.column + across,
+                                                   moved(formulaRange(fromSheet, row->index, cell.column)));
             }
             cell.column = std::uint16_t(cell.column + across);
             arriving.emplace_back(row->index + down, cell);

@@ -156,7 +156,22 @@ bool CellFinder::replace(const CellPosition& cell, const QString& with)
     const QString replaced = m_pattern.replaced(input, with);
     if (replaced == input)
         return false;
-    m_workbook.setCellInput(cell.sheet, cell.row, cell.column, replaced);
+    const CellRange range = m_workbook.formulaRange(cell.sheet, cell.row, cell.column);
+    setInput({cell.sheet, range.isEmpty() ? cell.row : range.firstRow, range.isEmpty() ? cell.column : range.firstColumn}, replaced);
+    return true;
+}
+
+bool CellFinder::setInput(const CellPosition& cell, const QString& input)
+{
+    const CellRange range = m_workbook.formulaRange(cell.sheet, cell.row, cell.column);
+    const bool severalCells = range.lastRow > range.firstRow || range.lastColumn > range.firstColumn;
+    if (!severalCells || m_workbook.isDataTable(cell.sheet, cell.row, cell.column) || !input.startsWith(u'=')) {
+        m_workbook.setCellInput(cell.sheet, cell.row, cell.column, input);   // refused for part of a range
+        return true;
+    }
+    if (cell.row != range.firstRow || cell.column != range.firstColumn)
+        return false;
+    m_workbook.setArrayFormula(cell.sheet, range, input.mid(1));
     return true;
 }
 
@@ -183,11 +198,18 @@ int CellFinder::replaceAll(int sheet, const QString& with)
         if (m_workbook.isCellProtected(cell.sheet, cell.row, cell.column))
             throw SpreadsheetError(QObject::tr("Nothing was replaced: the cell %1 is locked on the protected sheet \"%2\".")
                                        .arg(CellReference(cell.row, cell.column), m_workbook.sheet(cell.sheet).name()));
+        const CellRange range = m_workbook.formulaRange(cell.sheet, cell.row, cell.column);
+        if ((range.lastRow > range.firstRow || range.lastColumn > range.firstColumn)
+            && (m_workbook.isDataTable(cell.sheet, cell.row, cell.column) || !input.startsWith(u'=')))
+            throw SpreadsheetError(QObject::tr("Nothing was replaced: the cell %1 of the sheet \"%2\" is part of the cells "
+                                               "%3, whose formula changes only as a whole.")
+                                       .arg(CellReference(cell.row, cell.column), m_workbook.sheet(cell.sheet).name(),
+                                            RangeReference(range)));
     }
     QUndoStack& undo = *m_workbook.undoStack();
     undo.beginMacro(QObject::tr("Replace All"));
     for (const auto& [cell, input] : changes)
-        m_workbook.setCellInput(cell.sheet, cell.row, cell.column, input);
+        setInput(cell, input);
     undo.endMacro();
     return int(changes.size());
 }

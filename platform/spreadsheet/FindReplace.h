@@ -58,12 +58,14 @@ public:
 
     // Replacing works on the cells' input whatever FindOptions::inFormulas says, as a
     // value shown cannot be written back; the new input goes through setCellInput, so a
-    // formula stays a formula.
+    // formula stays a formula, and an array formula over several cells, which holds the
+    // same formula in all of them, is entered anew over them (setArrayFormula).
     // Replaces the matches in the cell, as one undoable step; false when it has none.
     bool replace(const CellPosition& cell, const QString& with);
     // Replaces the matches in every cell where findAll(sheet) looks, as one undoable step;
-    // returns how many cells changed. A locked cell of a protected sheet among them raises
-    // a SpreadsheetError before anything is replaced.
+    // returns how many cells changed. A locked cell of a protected sheet among them, or a
+    // data table, or an array formula that would stop being a formula, raises a
+    // SpreadsheetError before anything is replaced.
     int replaceAll(int sheet, const QString& with);
 
     // The text of the cell that the options search.
@@ -76,6 +78,9 @@ private:
     void visitCells(int sheet, std::pair<int, int> begin, std::pair<int, int> end, const Visit& visit) const;
     // The sheets searched from `sheet`, in tab order.
     std::vector<int> sheetsSearched(int sheet) const;
+    // Gives the cell its new input; in an array formula over several cells, gives all of
+    // them the new formula (once, from its first cell: false for its other cells).
+    bool setInput(const CellPosition& cell, const QString& input);
 
     Workbook& m_workbook;
     FindOptions m_options;

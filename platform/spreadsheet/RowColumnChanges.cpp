@@ -31,6 +31,18 @@ int& ChangedIndex(const RowColumnChange& change, int& row, int& column)
     return change.rows ? row : column;
 }
 
+// Whether the change would move part of the range and not the rest: rows inserted inside
+// it, or deleted from it without all of it.
+bool CutsThrough(const CellRange& range, const RowColumnChange& change)
+{
+    const int first = change.rows ? range.firstRow : range.firstColumn;
+    const int last = change.rows ? range.lastRow : range.lastColumn;
+    if (change.count > 0)
+        return change.at > first && change.at <= last;
+    const int kept = change.at - change.count;   // the first after the deleted ones
+    return change.at <= last && kept > first && !(change.at <= first && kept > last);
+}
+
 } // namespace
 
 void Sheet::moveContent(const RowColumnChange& change)
@@ -136,6 +148,17 @@ void Workbook::insertOrDelete(int sheetIndex, const RowColumnChange& change)
             throw SpreadsheetError(tr("Cannot insert: cells that hold something would be pushed off the end of the sheet."));
     }
 
+    // Array formulas and data tables move only as a whole.
+    for (const Row& row : changed.rows()) {
+        for (const Cell& cell : row.cells) {
+            const CellRange range = formulaRange(sheetIndex, row.index, cell.column);
+            if (!range.isEmpty() && CutsThrough(range, change))
+                throw SpreadsheetError(tr("Cannot insert or delete rows or columns through the cells %1: they hold an "
+                                          "array formula or a data table, which changes only as a whole.")
+                                           .arg(RangeReference(range)));
+        }
+    }
+
     // Each formula moves its references where it stands before the change (a shared
     // formula's text depends on its cell); one whose text or cell changes gets its own.
     std::vector<std::unique_ptr<Sheet>> sheets;
@@ -153,11 +176,11 @@ void Workbook::insertOrDelete(int sheetIndex, const RowColumnChange& change)
                     continue;   // deleted with its cell
                 if (after == before && newRow == row.index && newColumn == cell.column)
                     continue;
-                CellRange array = arrayFormulaRange(index, row.index, cell.column);
-                if (index == sheetIndex && !array.isEmpty() && !MoveRange(array, change))
-                    array = {};
-                m_content.formulas.push_back(Formula{after, newRow, newColumn, array});
-                cell.formula = std::uint32_t(m_content.formulas.size());
+                // An array formula or data table moves whole (a change through it is refused).
+                CellRange range = formulaRange(index, row.index, cell.column);
+                if (index == sheetIndex && !range.isEmpty())
+                    MoveRange(range, change);
+                cell.formula = addRewrittenFormula(cell.formula, after, newRow, newColumn, range);
                 // A reference to a deleted cell is an error that spreads to the result
                 // (the calculation may not evaluate the error it now holds).
                 const QString deleted = QStringLiteral("#REF!");

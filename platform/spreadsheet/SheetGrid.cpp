@@ -1044,7 +1044,7 @@ void SheetGrid::pasteHtmlCells(int row, int column, const std::vector<HtmlCell>&
     try {
         AsOneStep(book, tr("Paste"), [&] {
             book.unmergeCells(sheet(), target);
-            m_model.setCellInputs(inputs);
+            book.setCellInputs(sheet(), inputs, tr("Paste"));
             for (const HtmlCell& cell : cells) {
                 const CellRange place{row + cell.row, column + cell.column, row + cell.row + cell.rowSpan - 1,
                                       column + cell.column + cell.columnSpan - 1};
@@ -1058,6 +1058,7 @@ void SheetGrid::pasteHtmlCells(int row, int column, const std::vector<HtmlCell>&
                 }
             }
         });
+        emit cellEdited();
     } catch (const SpreadsheetError& error) {
         // Nothing of a paste that failed stays.
         emit m_model.editRefused(error.message());

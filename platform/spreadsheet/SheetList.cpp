@@ -87,8 +87,8 @@ void Workbook::deleteSheet(int index)
                 const QString after = WithoutSheet(before, deleted);
                 if (after == before)
                     continue;
-                m_content.formulas.push_back(Formula{after, row.index, cell.column, arrayFormulaRange(other, row.index, cell.column)});
-                cell.formula = std::uint32_t(m_content.formulas.size());
+                cell.formula = addRewrittenFormula(cell.formula, after, row.index, cell.column,
+                                                   formulaRange(other, row.index, cell.column));
                 cell.type = CellType::Error;
                 cell.error = CellError::Ref;
                 changedFormulas.emplace_back(row.index, cell.column);

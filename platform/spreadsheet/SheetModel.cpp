@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -218,30 +217,30 @@ void SheetModel::onCellsChanged(int sheet, const CellRange& range)
                      {Qt::DisplayRole, Qt::EditRole});
 }
 
-void SheetModel::setCellInputs(const std::vector<CellInput>& inputs)
+bool SheetModel::setCellInputs(const std::vector<CellInput>& inputs)
 {
     if (!currentSheet().isWorksheet())
-        return;
-    std::vector<const CellInput*> changes;
+        return true;
+    std::vector<CellInput> changes;
     for (const CellInput& input : inputs) {
         if (input.row >= 0 && input.row < MaxRows && input.column >= 0 && input.column < MaxColumns
             && m_workbook->cellInput(m_sheet, input.row, input.column) != input.input)
-            changes.push_back(&input);
+            changes.push_back(input);
     }
     if (changes.empty())
-        return;
-    for (const CellInput* change : changes) {
-        if (!mayEdit(change->row, change->column))
-            return;
+        return true;
+    for (const CellInput& change : changes) {
+        if (!mayEdit(change.row, change.column))
+            return false;
     }
-    QUndoStack& undo = *m_workbook->undoStack();
-    if (changes.size() > 1)
-        undo.beginMacro(tr("Edit %1 cells").arg(changes.size()));
-    for (const CellInput* change : changes)
-        m_workbook->setCellInput(m_sheet, change->row, change->column, change->input);
-    if (changes.size() > 1)
-        undo.endMacro();
+    try {
+        m_workbook->setCellInputs(m_sheet, changes, tr("Edit %1 cells").arg(changes.size()));
+    } catch (const SpreadsheetError& error) {
+        emit editRefused(error.message());
+        return false;
+    }
     emit cellEdited();
+    return true;
 }
 
 bool SheetModel::mayEdit(int row, int column)

@@ -18,13 +18,6 @@ int RowHeightPixels(double points);
 double ColumnWidthCharacters(int pixels, int digitWidth);
 double RowHeightPoints(int pixels);
 
-// One cell's new content, as the user typed it (see Workbook::setCellInput).
-struct CellInput {
-    int row = 0;
-    int column = 0;
-    QString input;
-};
-
 // One sheet of a workbook as a Qt table model: DisplayRole is the cell's text as its
 // number format shows it, EditRole what an editor shows and takes (Workbook::cellInput).
 // The headers are the column letters and the row numbers.
@@ -52,8 +45,10 @@ public:
     // Sets cells from what the user typed, as one undoable step, and emits cellEdited()
     // when that changed anything. Cells outside the sheet and inputs equal to the cell's
     // current one are left out; a sheet without cells (a chart sheet) takes no input.
-    // An input for a locked cell of a protected sheet changes nothing and is refused.
-    void setCellInputs(const std::vector<CellInput>& inputs);
+    // An input for a locked cell of a protected sheet changes nothing and is refused, and
+    // so are inputs that change part of an array formula (see Workbook::setCellInputs):
+    // false then, after emitting editRefused().
+    bool setCellInputs(const std::vector<CellInput>& inputs);
     // Whether the cell may be edited; when it is locked on a protected sheet, false after
     // emitting editRefused().
     bool mayEdit(int row, int column);

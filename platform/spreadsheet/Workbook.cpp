@@ -25,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -314,17 +315,23 @@ Workbook::Workbook(QObject* parent)
 
 Workbook::~Workbook() = default;
 
-static void CheckExtension(const QString& path)
+FileFormat FileFormatOf(const QString& path)
 {
+    static const std::array<std::pair<const char16_t*, FileFormat>, 4> formats{{
+        {u"xlsx", FileFormat::Workbook}, {u"xlsm", FileFormat::MacroWorkbook},
+        {u"xltx", FileFormat::Template}, {u"xltm", FileFormat::MacroTemplate}}};
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(u"xlsx", Qt::CaseInsensitive) != 0)
-        throw SpreadsheetError(QObject::tr("Unsupported spreadsheet file format (%1)")
-                              .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
+    for (const auto& [extension, format] : formats) {
+        if (suffix.compare(QStringView(extension), Qt::CaseInsensitive) == 0)
+            return format;
+    }
+    throw SpreadsheetError(QObject::tr("Unsupported spreadsheet file format (%1)")
+                               .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
 }
 
 void Workbook::loadFromFile(const QString& path)
 {
-    CheckExtension(path);
+    FileFormatOf(path);   // refuses other files before reading them
     // Larger workbooks than that are pictures and media, not data for a bot.
     constexpr qint64 kMaxWorkbookBytes = qint64(256) << 20;
     FileContents file = ReadRegularFile(path, kMaxWorkbookBytes);
@@ -347,13 +354,17 @@ void Workbook::loadFromXlsxData(const QByteArray& data, const QString& name)
 
 QByteArray Workbook::saveToXlsxData() const
 {
-    return XlsxWriter::write(*this);
+    return XlsxWriter::write(*this, m_content.format);
+}
+
+QByteArray Workbook::saveToXlsxData(FileFormat format) const
+{
+    return XlsxWriter::write(*this, format);
 }
 
 void Workbook::saveToFile(const QString& path)
 {
-    CheckExtension(path);
-    const QByteArray data = saveToXlsxData();
+    const QByteArray data = saveToXlsxData(FileFormatOf(path));
     // QSaveFile writes a temporary file beside the target, keeps the target's
     // permissions and renames it into place only on commit.
     QSaveFile file(path);
@@ -408,7 +419,7 @@ QString Workbook::formula(int sheet, int row, int column) const
     if (!cell || cell->formula == 0)
         return {};
     const Formula& formula = m_content.formulas[cell->formula - 1];
-    if (formula.row == row && formula.column == column)
+    if ((formula.row == row && formula.column == column) || formula.range.contains(row, column))
         return formula.text;
     return ShiftFormulaReferences(formula.text, row - formula.row, column - formula.column);
 }
@@ -421,13 +432,19 @@ QString Workbook::formulaSource(std::uint32_t id, int& row, int& column) const
     return formula.text;
 }
 
-CellRange Workbook::arrayFormulaRange(int sheet, int row, int column) const
+CellRange Workbook::formulaRange(int sheet, int row, int column) const
 {
     const Cell* cell = this->sheet(sheet).cell(row, column);
     if (!cell || cell->formula == 0)
         return {};
-    const Formula& formula = m_content.formulas[cell->formula - 1];
-    return formula.row == row && formula.column == column ? formula.array : CellRange{};
+    const CellRange& range = m_content.formulas[cell->formula - 1].range;
+    return range.contains(row, column) ? range : CellRange{};
+}
+
+bool Workbook::isDataTable(int sheet, int row, int column) const
+{
+    const Cell* cell = this->sheet(sheet).cell(row, column);
+    return !formulaRange(sheet, row, column).isEmpty() && m_content.formulas[cell->formula - 1].dataTable;
 }
 
 RichText Workbook::richText(int sheet, int row, int column) const
@@ -547,20 +564,151 @@ void Workbook::setContent(Cell& cell, int row, int column, const CellValue& valu
     cell.number = value.number;
     if (value.type == CellType::Text)
         cell.text = runs.empty() ? internString(value.text) : std::uint32_t(Intern(m_content.strings, RichText{value.text, runs}));
-    cell.formula = 0;
-    if (!formula.isEmpty()) {
-        m_content.formulas.push_back(Formula{formula, row, column, {}});
-        cell.formula = std::uint32_t(m_content.formulas.size());
-    }
+    cell.formula = formula.isEmpty() ? 0 : addFormula(Formula{formula, row, column, {}});
 }
 
 void Workbook::setCell(int sheet, int row, int column, const CellValue& value, const QString& formula)
 {
     checkCellEditable(sheet, row, column);
+    wholeFormulaRanges(sheet, {{row, column}});
     CellContent content = this->content(sheet, row, column);
     setContent(content.cell, row, column, value, formula);
     content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || content.cell.format != 0;
     m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+}
+
+std::uint32_t Workbook::addFormula(Formula formula)
+{
+    m_content.formulas.push_back(std::move(formula));
+    return std::uint32_t(m_content.formulas.size());
+}
+
+std::vector<CellRange> Workbook::wholeFormulaRanges(int sheet, const std::vector<std::pair<int, int>>& cells) const
+{
+    const std::set<std::pair<int, int>> covered(cells.begin(), cells.end());
+    std::vector<CellRange> ranges;
+    for (const auto& [row, column] : cells) {
+        const CellRange range = formulaRange(sheet, row, column);
+        if (range.isEmpty() || std::find(ranges.begin(), ranges.end(), range) != ranges.end())
+            continue;
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+                if (!covered.count({r, c}))
+                    throw partialEditError(sheet, range);
+            }
+        }
+        ranges.push_back(range);
+    }
+    return ranges;
+}
+
+std::vector<CellRange> Workbook::formulaRangesIn(int sheet, const CellRange& area) const
+{
+    const Sheet& target = this->sheet(sheet);
+    std::vector<CellRange> ranges;
+    for (auto row = FindRow(target.m_rows, area.firstRow); row != target.m_rows.end() && row->index <= area.lastRow; ++row) {
+        for (const Cell& cell : row->cells) {
+            const CellRange range = area.contains(row->index, cell.column) ? formulaRange(sheet, row->index, cell.column) : CellRange{};
+            if (range.isEmpty() || std::find(ranges.begin(), ranges.end(), range) != ranges.end())
+                continue;
+            if (!area.contains(range))
+                throw partialEditError(sheet, range);
+            ranges.push_back(range);
+        }
+    }
+    return ranges;
+}
+
+SpreadsheetError Workbook::partialEditError(int sheet, const CellRange& range) const
+{
+    return SpreadsheetError(isDataTable(sheet, range.firstRow, range.firstColumn)
+        ? tr("Cannot change part of the data table in %1: clear all of its cells together.").arg(RangeReference(range))
+        : tr("Cannot change part of the array formula in %1: clear or replace all of its cells together.")
+              .arg(RangeReference(range)));
+}
+
+void Workbook::clearFormulaRanges(int sheet, const CellRange& area)
+{
+    for (const CellRange& range : formulaRangesIn(sheet, area))
+        clearCells(sheet, range);
+}
+
+std::uint32_t Workbook::addRewrittenFormula(std::uint32_t id, const QString& text, int row, int column, const CellRange& range)
+{
+    Formula rewritten = m_content.formulas[id - 1];
+    rewritten.text = text;
+    rewritten.range = range;
+    rewritten.row = range.isEmpty() ? row : range.firstRow;
+    rewritten.column = range.isEmpty() ? column : range.firstColumn;
+    return addFormula(std::move(rewritten));
+}
+
+void Workbook::clearCells(int sheet, const CellRange& range)
+{
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+            CellContent content = this->content(sheet, row, column);
+            if (!content.exists)
+                continue;
+            content.cell.type = CellType::Empty;
+            content.cell.formula = 0;
+            content.exists = content.cell.format != 0;
+            m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+        }
+    }
+}
+
+void Workbook::setCellInputs(int sheet, const std::vector<CellInput>& inputs, const QString& name)
+{
+    // Refused before the first change, so that no step is left half done.
+    std::vector<std::pair<int, int>> cells;
+    for (const CellInput& input : inputs) {
+        checkCellEditable(sheet, input.row, input.column);
+        cells.emplace_back(input.row, input.column);
+    }
+    // Each range that the inputs cover whole goes first, so that its cells take their
+    // inputs as cells of their own.
+    std::vector<CellRange> ranges = wholeFormulaRanges(sheet, cells);
+    std::erase_if(ranges, [](const CellRange& range) { return range.firstRow == range.lastRow && range.firstColumn == range.lastColumn; });
+    const bool steps = inputs.size() > 1 || !ranges.empty();
+    if (steps)
+        m_undoStack->beginMacro(name);
+    for (const CellRange& range : ranges)
+        clearCells(sheet, range);
+    for (const CellInput& input : inputs)
+        setCellInput(sheet, input.row, input.column, input.input);
+    if (steps)
+        m_undoStack->endMacro();
+}
+
+void Workbook::setArrayFormula(int sheet, const CellRange& range, const QString& formula)
+{
+    const Sheet& target = this->sheet(sheet);
+    if (!target.isWorksheet())
+        throw SpreadsheetError(tr("The sheet \"%1\" has no cells to edit.").arg(target.name()));
+    if (formula.trimmed().isEmpty())
+        throw SpreadsheetError(tr("An array formula needs a formula."));
+    constexpr qint64 kMaxArrayCells = 1 << 20;
+    if (range.isEmpty() || range.firstRow < 0 || range.firstColumn < 0 || range.lastRow >= MaxRows
+        || range.lastColumn >= MaxColumns)
+        throw SpreadsheetError(tr("There are no cells %1 for an array formula.").arg(RangeReference(range)));
+    if (qint64(range.lastRow - range.firstRow + 1) * (range.lastColumn - range.firstColumn + 1) > kMaxArrayCells)
+        throw SpreadsheetError(tr("An array formula may fill a million cells at most."));
+    checkUnprotected(sheet, range);
+    formulaRangesIn(sheet, range);   // raises for one that reaches out of the range
+    const std::uint32_t id = addFormula(Formula{formula, range.firstRow, range.firstColumn, range});
+    m_undoStack->beginMacro(tr("Array Formula"));
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+            CellContent content = this->content(sheet, row, column);
+            content.exists = true;
+            content.cell.column = std::uint16_t(column);
+            content.cell.type = CellType::Empty;
+            content.cell.formula = id;
+            m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
+        }
+    }
+    m_undoStack->endMacro();
 }
 
 // ---- Cells by value ----
@@ -568,8 +716,10 @@ void Workbook::setCell(int sheet, int row, int column, const CellValue& value, c
 CellData Workbook::cellData(int sheet, int row, int column) const
 {
     CellData data{value(sheet, row, column), richText(sheet, row, column).runs, formula(sheet, row, column),
-                  formatParts(sheet, row, column), {}};
+                  formatParts(sheet, row, column), {}, formulaRange(sheet, row, column)};
     data.numberFormat = numberFormatCode(data.format.format.numberFormat);
+    if (isDataTable(sheet, row, column))
+        data.formula.clear();
     return data;
 }
 
@@ -580,7 +730,13 @@ void Workbook::setCellData(int sheet, int row, int column, const CellData& data)
     if (numberFormatCode(parts.format.numberFormat) != data.numberFormat)
         parts.format.numberFormat = numberFormatId(data.numberFormat);
     CellContent content;
-    setContent(content.cell, row, column, data.value, data.formula, data.runs);
+    const CellRange range = formulaRange(sheet, row, column);
+    if (!range.isEmpty() && data.formulaRange == range && data.formula == cellData(sheet, row, column).formula) {
+        content = this->content(sheet, row, column);   // still a cell of its array formula or data table
+    } else {
+        wholeFormulaRanges(sheet, {{row, column}});
+        setContent(content.cell, row, column, data.value, data.formula, data.runs);
+    }
     content.cell.format = internFormat(parts);
     content.exists = content.cell.type != CellType::Empty || content.cell.formula != 0 || content.cell.format != 0;
     m_undoStack->push(new SetCellCommand(*this, sheet, row, column, content));
@@ -777,6 +933,23 @@ void Workbook::sortRows(int sheet, const CellRange& range, int keyColumn, SortOr
     std::vector<std::size_t> to(rowCount);
     for (std::size_t i = 0; i < rowCount; ++i)
         to[from[i]] = i;
+    // An array formula of one cell stays one in its new row; one of several cells, or a
+    // data table, cannot move apart.
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        const int source = sorted.firstRow + int(i), row = sorted.firstRow + int(to[i]);
+        for (Cell& cell : cells[i]) {
+            const CellRange formulaCells = formulaRange(sheet, source, cell.column);
+            if (formulaCells.isEmpty())
+                continue;
+            if (formulaCells.lastRow > formulaCells.firstRow || formulaCells.lastColumn > formulaCells.firstColumn
+                || isDataTable(sheet, source, cell.column))
+                throw SpreadsheetError(tr("Cannot sort %1: the cells %2 hold an array formula or a data table, which "
+                                          "moves only as a whole.").arg(RangeReference(sorted), RangeReference(formulaCells)));
+            if (row != source)
+                cell.formula = addFormula(Formula{ShiftFormulaReferences(formula(sheet, source, cell.column), row - source, 0),
+                                                  row, cell.column, {row, cell.column, row, cell.column}});
+        }
+    }
     std::vector<CellRange> merges = target.m_merges;
     for (CellRange& merge : merges) {
         if (Overlap(merge, sorted))

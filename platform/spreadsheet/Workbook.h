@@ -28,6 +28,8 @@ class QUndoStack;
 
 namespace spreadsheet {
 
+class SpreadsheetError;
+
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
@@ -92,6 +94,25 @@ struct CellValue {
 // Reads what a user typed into a cell as setCellInput does: the value, and the formula
 // without its "=" ("" when it is none).
 void ParseCellInput(const QString& input, CellValue& value, QString& formula);
+
+// One cell's new content, as the user typed it (see Workbook::setCellInput).
+struct CellInput {
+    int row = 0;
+    int column = 0;
+    QString input;
+};
+
+// The kinds of workbook file, which their extensions name: a workbook (.xlsx), one with
+// macros (.xlsm), and the templates of both (.xltx, .xltm). They hold the same parts but
+// for the macros and their main part's content type.
+enum class FileFormat : std::uint8_t { Workbook, MacroWorkbook, Template, MacroTemplate };
+// The format of a file by its extension, any case; raises a SpreadsheetError
+// "Unsupported spreadsheet file format (.xls)" for any other.
+FileFormat FileFormatOf(const QString& path);
+inline bool KeepsMacros(FileFormat format)
+{
+    return format == FileFormat::MacroWorkbook || format == FileFormat::MacroTemplate;
+}
 
 // ---- Styles ------------------------------------------------------------------------
 // Colours are resolved on reading (theme colours with their tint, the indexed palette);
@@ -198,6 +219,9 @@ struct CellData {
     QString formula;            // without "=", written for the cell it belongs to; "" for none
     FormatParts format;         // the number format id in it is its own workbook's;
     QString numberFormat;       // this is its code
+    // The cells of its array formula or data table (see Workbook::formulaRange); a data
+    // table's cells have no formula here, as a paste cannot give one.
+    CellRange formulaRange;
     bool operator==(const CellData&) const = default;
 };
 
@@ -524,18 +548,26 @@ public:
     explicit Workbook(QObject* parent = nullptr);
     ~Workbook() override;
 
-    // Load from a file and save to a file, the format chosen by the extension (".xlsx";
-    // any other raises "Unsupported spreadsheet file format (.xls)"). Errors raise a
-    // SpreadsheetError naming the file and the reason; a failed load leaves the workbook
-    // as it was, a failed save leaves the target file as it was. Loading clears the undo
-    // stack and emits workbookReset(); saving marks the undo stack clean.
+    // Load from a file and save to a file, the format chosen by the extension (see
+    // FileFormatOf). Errors raise a SpreadsheetError naming the file and the reason; a
+    // failed load leaves the workbook as it was, a failed save leaves the target file as
+    // it was. Loading clears the undo stack and emits workbookReset(); saving marks the
+    // undo stack clean. A template loads as a workbook does (fileFormat() tells which it
+    // was). Macros are kept byte for byte (never run) when saved in a format that holds
+    // them, and left out of one that does not, which then is a valid file of its kind.
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
     // Replaces the workbook by an empty one with the one sheet "Sheet1", as a load does.
     void newWorkbook();
-    // The same for the bytes of an xlsx file in memory; `name` names it in errors.
+    // The same for the bytes of an xlsx file in memory; `name` names it in errors. Saving
+    // without a format writes the one the workbook was loaded in.
     void loadFromXlsxData(const QByteArray& data, const QString& name);
     QByteArray saveToXlsxData() const;
+    QByteArray saveToXlsxData(FileFormat format) const;
+    // The format of what was loaded, by its main part's content type, and whether it
+    // holds macros (which a save as .xlsx or .xltx leaves out).
+    FileFormat fileFormat() const { return m_content.format; }
+    bool hasMacros() const { return !m_content.macroPart.isEmpty(); }
 
     // Sheets, in their tab order.
     int sheetCount() const { return int(m_content.sheets.size()); }
@@ -568,9 +600,13 @@ public:
     // column) it was written for; other cells that share it move its references. An id
     // keeps its text until the workbook is reloaded or its structure changes.
     QString formulaSource(std::uint32_t id, int& row, int& column) const;
-    // The cells of an array formula whose first cell this is ("{=SUM(A1:A3*B1:B3)}"), as
-    // read from a file; empty for any other cell.
-    CellRange arrayFormulaRange(int sheet, int row, int column) const;
+    // The cells that the cell's formula fills when it is an array formula or a data table
+    // ("{=A1:A3*2}" over B1:B3): each of them holds the formula, as written for the
+    // first, and shows its element of the result. Empty for any other cell.
+    CellRange formulaRange(int sheet, int row, int column) const;
+    // Whether that formula is a data table, which the file defines (its text names the
+    // input cells, "TABLE(B1,)") and our calculation does not evaluate.
+    bool isDataTable(int sheet, int row, int column) const;
     bool hasFormula(int sheet, int row, int column) const;
     // The text with its runs, for a Text cell whose text has runs (otherwise no runs).
     RichText richText(int sheet, int row, int column) const;
@@ -609,8 +645,29 @@ public:
     // limits.
     void setCellInput(int sheet, int row, int column, const QString& input);
     // Sets a cell's value and formula (formula without "=", "" for none).
+    // An array formula or a data table over several cells changes only as a whole: an edit
+    // of one of its cells alone raises a SpreadsheetError naming its cells (clear or
+    // replace all of them together, with setCellInputs, or enter it anew with
+    // setArrayFormula).
     void setCell(int sheet, int row, int column, const CellValue& value,
                  const QString& formula = {});
+    // Sets cells from what the user typed, as one undoable step named `name`. Inputs that
+    // cover all the cells of an array formula or a data table replace it, each cell taking
+    // its own input; inputs that cover only part of one are refused as setCell refuses
+    // them, before anything changes.
+    void setCellInputs(int sheet, const std::vector<CellInput>& inputs, const QString& name);
+    // Enters `formula` (without "=") as an array formula over `range`, as one undoable
+    // step: each cell of the range holds it and shows its element of the result (see
+    // Calculator). Array formulas and data tables that the range reaches into must lie in
+    // it, and are replaced; raises a SpreadsheetError otherwise, for an empty formula, a
+    // locked cell of a protected sheet, a range of more than a million cells or a sheet
+    // that is no worksheet.
+    void setArrayFormula(int sheet, const CellRange& range, const QString& formula);
+    // Empties the array formulas and data tables in `area` (their cells keep their
+    // formats), so that its cells take content of their own, as part of the caller's
+    // undoable step; raises the SpreadsheetError of setCell, changing nothing, when one
+    // reaches out of `area`.
+    void clearFormulaRanges(int sheet, const CellRange& area);
     // Sets the cached value of a formula cell without an undo step (the calculation
     // engine's results follow the edit that caused them). Emits cellsChanged.
     void setCachedValue(int sheet, int row, int column, const CellValue& value);
@@ -646,7 +703,9 @@ public:
     // A cell as CellData; one that does not exist has the default format.
     CellData cellData(int sheet, int row, int column) const;
     // Gives a cell `data` as one undoable step, and raises as setCell does. Its number
-    // format is found by its code (see numberFormatId).
+    // format is found by its code (see numberFormatId). A cell of an array formula or a
+    // data table keeps its place in it, taking only the format, while `data` has the
+    // cell's formula and formulaRange as cellData gives them.
     void setCellData(int sheet, int row, int column, const CellData& data);
     // The id of the number format `code`: a built-in one, the file's own, or a new one
     // added for it, which saving writes into the file.
@@ -657,8 +716,10 @@ public:
     // formulas of every sheet and in defined names; those to the cells that the move
     // overwrote become #REF!. Raises a SpreadsheetError, changing nothing, when the
     // rectangle does not fit on the sheet, for locked cells of a protected sheet at either
-    // end, for a merge across the edge of `from`, and for a sheet that is no worksheet.
-    // Emits structureChanged, and so do its undo and redo.
+    // end, for a merge across the edge of `from`, for part of an array formula or data
+    // table at either end, for a data table among the moved cells or reading them (which
+    // stays where its file defines it), and for a sheet that is no worksheet. Emits
+    // structureChanged, and so do its undo and redo.
     void moveCells(int fromSheet, const CellRange& from, int toSheet, int toRow, int toColumn);
 
     // ---- Merged cells ----
@@ -695,9 +756,10 @@ public:
     // descending, rows with an empty key last either way, rows with alike keys in the
     // order they had. Each row's cells in the range move with their formats; a moved
     // formula is read for its new row, its relative references shifted as in a copy. A
-    // merge within one sorted row moves with it. Raises a SpreadsheetError when another
-    // merge reaches into the sorted rows, for locked cells of a protected sheet, and for a
-    // sheet that is no worksheet.
+    // merge within one sorted row moves with it, and so does an array formula of one cell.
+    // Raises a SpreadsheetError when another merge, an array formula over several cells or
+    // a data table reaches into the sorted rows, for locked cells of a protected sheet, and
+    // for a sheet that is no worksheet.
     void sortRows(int sheet, const CellRange& range, int keyColumn, SortOrder order);
 
     // ---- Comments, protection, links and pictures (each change one undoable step) ----
@@ -758,8 +820,10 @@ public:
     // step. What follows them moves along: cells, row and column sizes, merges,
     // hyperlinks, comments; so do the references to them in formulas of every sheet and
     // in defined names, and references to deleted cells become #REF!. Raises a
-    // SpreadsheetError when inserting would push cells off the sheet, or for a sheet that
-    // is no worksheet. Emits structureChanged, and so do its undo and redo.
+    // SpreadsheetError when inserting would push cells off the sheet, when the change would
+    // cut through an array formula or a data table (rows inserted inside one, or deleted
+    // from it without all of it), or for a sheet that is no worksheet. Emits
+    // structureChanged, and so do its undo and redo.
     void insertOrDelete(int sheet, const RowColumnChange& change);
 
     QUndoStack* undoStack() const { return m_undoStack; }
@@ -812,7 +876,12 @@ private:
         QString text;          // without "="
         int row = 0;           // the cell the text is written for; other cells that
         int column = 0;        // share it (shared formulas) shift its references
-        CellRange array;       // an array formula's cells, as read from a file
+        // The cells of an array formula or a data table (see formulaRange), the first of
+        // which is (row, column); empty for the formula of one cell.
+        CellRange range;
+        bool dataTable = false;
+        // The file's shared formula ("si") it was read from; -1 for none.
+        int fileGroup = -1;
     };
     struct CellContent {       // a cell's content, as an undo command keeps it
         bool exists = false;
@@ -831,7 +900,10 @@ private:
         std::vector<RichText> strings;
         std::uint32_t fileStringCount = 0;
         QHash<QString, std::uint32_t> stringIndex;
+        // The first fileFormulaCount formulas are the file's, as its cells hold them: saving
+        // keeps a cell's formula element when the cell still has that formula.
         std::vector<Formula> formulas;
+        std::uint32_t fileFormulaCount = 0;
 
         std::vector<CellFormat> cellFormats;
         std::vector<Font> fonts;
@@ -839,9 +911,8 @@ private:
         std::vector<Border> borders;
         // The styles part's differential formats, which conditional formats name by index.
         std::vector<DifferentialFormat> differentialFormats;
-        // The styles part, and how many of each pool's entries it holds: saving appends
-        // the entries that edits added.
-        QString stylesPart;
+        // How many of each pool's entries the styles part holds (those of a new workbook
+        // when the file has none): saving appends the entries that edits added.
         std::size_t fileCellFormats = 0, fileFonts = 0, fileFills = 0, fileBorders = 0;
         QHash<int, QString> numberFormats;  // the file's own codes (ids >= 164 mostly)
         std::vector<int> addedNumberFormats;  // the ids of codes edits added to them
@@ -860,12 +931,32 @@ private:
         // saving copies, rewriting only the parts with edits, and its workbook part.
         QByteArray container;
         QString workbookPart;
+        // The format its main part's content type names, and its macros' part (empty
+        // when it has none).
+        FileFormat format = FileFormat::Workbook;
+        QString macroPart;
     };
 
     CellContent content(int sheet, int row, int column) const;
-    void applyContent(int sheet, int row, int column, const CellContent& content);
-    // Raises the SpreadsheetError of setCell when the cell takes no edits.
+    // Raises the SpreadsheetError of an edit of the cell: for a sheet that is no
+    // worksheet, a cell outside the limits, a locked cell of a protected sheet.
     void checkCellEditable(int sheet, int row, int column) const;
+    // Adds a formula to the pool; returns its id (a Cell's `formula`).
+    std::uint32_t addFormula(Formula formula);
+    // The cells of an array formula or data table over several cells that `cells` reach
+    // into; raises the SpreadsheetError of setCell when `cells` do not cover one whole.
+    std::vector<CellRange> wholeFormulaRanges(int sheet, const std::vector<std::pair<int, int>>& cells) const;
+    // The cells of the array formulas and data tables in `area`; raises the SpreadsheetError
+    // of setCell when one reaches out of it.
+    std::vector<CellRange> formulaRangesIn(int sheet, const CellRange& area) const;
+    // The error of an edit of part of the cells `range` of an array formula or data table.
+    SpreadsheetError partialEditError(int sheet, const CellRange& range) const;
+    // Adds the formula `id` with the text `text`, written for the cell (row, column), or for
+    // the cells `range` of its array formula or data table when it has some; returns its id.
+    std::uint32_t addRewrittenFormula(std::uint32_t id, const QString& text, int row, int column, const CellRange& range);
+    // Pushes the commands that empty the cells of `range`, keeping their formats.
+    void clearCells(int sheet, const CellRange& range);
+    void applyContent(int sheet, int row, int column, const CellContent& content);
     // Gives `cell` a value and a formula written for (row, column); text keeps its `runs`.
     void setContent(Cell& cell, int row, int column, const CellValue& value, const QString& formula,
                     const std::vector<TextRun>& runs = {});

@@ -397,10 +397,8 @@ void XlsxWriter::writeConditionalFormats(const Workbook& workbook, PackageEdit& 
     }
     if (!pool.added())
         return;
-    const QString& stylesPart = workbook.m_content.stylesPart;
-    if (stylesPart.isEmpty())
-        throw SpreadsheetError(QObject::tr("The workbook has no styles part to keep its formats in."));
-    edit.setPart(stylesPart, pool.appendTo(edit.part(stylesPart), stylesPart));
+    const QString part = stylesPart(workbook, edit);
+    edit.setPart(part, pool.appendTo(edit.part(part), part));
 }
 
 } // namespace spreadsheet

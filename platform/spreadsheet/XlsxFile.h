@@ -17,8 +17,10 @@
 // rewrites only the worksheets with edited cells, changing in their XML just those cells
 // (new text is written as inline strings, so the shared strings stay as they were):
 // every other part, every row without edited cells and all markup the model does not
-// know in the rewritten rows come through unchanged. A workbook without edits is
-// written back byte for byte.
+// know in the rewritten rows come through unchanged; so does the formula element of a
+// rewritten cell whose formula is still the file's (shared, array, data table, with
+// attributes the model does not know). A workbook without edits is written back byte for
+// byte.
 
 namespace spreadsheet {
 
@@ -70,11 +72,18 @@ private:
 
 class XlsxWriter {
 public:
-    // The xlsx bytes of the workbook, as described above.
-    static QByteArray write(const Workbook& workbook);
+    // The bytes of the workbook as a file of `format`, as described above: its main part
+    // has the format's content type, and macros are left out of a format without them.
+    static QByteArray write(const Workbook& workbook, FileFormat format);
 
 private:
     class SheetPatcher;
+    // The styles part, added (with its content type and relationship) to a workbook
+    // without one, which then has the styles of a new workbook.
+    static QString stylesPart(const Workbook& workbook, PackageEdit& edit);
+    // Takes the macros out: the macro project with its relationship, content type and the
+    // parts it has (its signatures).
+    static void dropMacros(const Workbook& workbook, PackageEdit& edit);
     // The sheet's part as its rows and columns moved since it was loaded (XlsxSheetMover.cpp).
     static QByteArray movedSheetPart(const Workbook& workbook, int sheetIndex, const ZipReader& zip);
     // The part `xml` of `sheet` with its column widths, outline levels and frozen panes
@@ -89,8 +98,8 @@ private:
     static QByteArray writeComments(const Sheet& sheet, int index, const QByteArray& xml, PackageEdit& edit);
     static QByteArray writeHyperlinks(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
     static QByteArray writePictures(const Sheet& sheet, const QByteArray& xml, PackageEdit& edit);
-    // Puts the style entries that edits added into the styles part, among `parts`.
-    static void appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts);
+    // Puts the style entries that edits added into the styles part.
+    static void appendAddedStyles(const Workbook& workbook, PackageEdit& edit);
     // Writes the conditional formats of the sheets where edits changed them, in place of the
     // file's, and the differential formats they add (XlsxConditionalFormats.cpp).
     static void writeConditionalFormats(const Workbook& workbook, PackageEdit& edit);

@@ -69,8 +69,12 @@ void PackageEdit::setPart(const QString& name, const QByteArray& bytes, const QS
 {
     m_parts[name] = bytes;
     std::erase_if(m_removed, [&](const QString& part) { return part.compare(name, Qt::CaseInsensitive) == 0; });
-    if (contentType.isEmpty())
-        return;
+    if (!contentType.isEmpty())
+        setContentType(name, contentType);
+}
+
+void PackageEdit::setContentType(const QString& name, const QString& contentType)
+{
     pugi::xml_node types = xml(kContentTypes, "").root();
     const QString partName = u'/' + name;
     pugi::xml_node override = types.find_child([&](const pugi::xml_node& node) {
@@ -124,6 +128,17 @@ void PackageEdit::setDefaultContentType(const QString& extension, const QString&
     pugi::xml_node node = firstOverride ? types.insert_child_before("Default", firstOverride) : types.append_child("Default");
     node.append_attribute("Extension") = extension.toUtf8().constData();
     node.append_attribute("ContentType") = contentType.toUtf8().constData();
+}
+
+void PackageEdit::removeDefaultContentType(const QString& contentType)
+{
+    pugi::xml_node types = xml(kContentTypes, "").root();
+    for (pugi::xml_node node = types.first_child(); node;) {
+        const pugi::xml_node next = node.next_sibling();
+        if (Is(node, "Default") && ToQString(node.attribute("ContentType").value()) == contentType)
+            types.remove_child(node);
+        node = next;
+    }
 }
 
 std::vector<Relationship> PackageEdit::relationships(const QString& source)
@@ -183,6 +198,36 @@ void PackageEdit::finish()
     for (const auto& [name, xml] : m_xml)
         m_parts[name] = xml->save();
     m_xml.clear();
+}
+
+// ---- Formats ----
+
+namespace {
+
+constexpr std::array<std::pair<FileFormat, const char*>, 4> kMainPartContentTypes{{
+    {FileFormat::Workbook, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
+    {FileFormat::MacroWorkbook, "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
+    {FileFormat::Template, "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
+    {FileFormat::MacroTemplate, "application/vnd.ms-excel.template.macroEnabled.main+xml"}}};
+
+} // namespace
+
+QString MainPartContentType(FileFormat format)
+{
+    for (const auto& [known, type] : kMainPartContentTypes) {
+        if (known == format)
+            return QString::fromLatin1(type);
+    }
+    return {};
+}
+
+FileFormat MainPartFormat(const QString& contentType)
+{
+    for (const auto& [format, type] : kMainPartContentTypes) {
+        if (contentType == QLatin1String(type))
+            return format;
+    }
+    return FileFormat::Workbook;
 }
 
 // ---- Worksheet elements ----

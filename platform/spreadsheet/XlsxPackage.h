@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/XmlPart.h"
 
 #include <QByteArray>
@@ -37,6 +38,10 @@ public:
     bool contains(const QString& name) const;
     // Writes a part; a non-empty `contentType` becomes its content type override.
     void setPart(const QString& name, const QByteArray& bytes, const QString& contentType = {});
+    // Gives a part the content type override `contentType`.
+    void setContentType(const QString& name, const QString& contentType);
+    // Takes out the defaults that give files of some extension `contentType`.
+    void removeDefaultContentType(const QString& contentType);
     // Takes a part out, with its content type override and its relationships part.
     void removePart(const QString& name);
     // A name for a new part from `pattern` ("xl/comments%1.xml"), numbered from 1.
@@ -63,6 +68,14 @@ private:
     std::vector<QString>& m_removed;
     std::map<QString, std::unique_ptr<XmlPart>> m_xml;   // relationships and content types being edited
 };
+
+// The content type of the workbook part in each format, and the format of a content type
+// (a workbook's for one that is none of them).
+QString MainPartContentType(FileFormat format);
+FileFormat MainPartFormat(const QString& contentType);
+// The content types of a styles part and of a macro project.
+inline constexpr const char* kStylesContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+inline constexpr const char* kMacroProjectContentType = "application/vnd.ms-office.vbaProject";
 
 // The children of <worksheet> and of <workbook> in the schema's order.
 inline constexpr std::array<std::string_view, 39> kWorksheetChildren{

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/XlsxFile.h"
 
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/XlsxPackage.h"
 #include "platform/spreadsheet/XmlPart.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -114,6 +116,22 @@ bool ParseReference(const char* text, int& row, int& column)
     return true;
 }
 
+// A data table's formula as spreadsheet programs show it: TABLE(row input, column input),
+// from the cells its <f> names (r1 and r2 of a table of two inputs, else r1 as the row's
+// or the column's input, as dtr says), #REF! for an input deleted.
+QString DataTableText(const char** attributes)
+{
+    const auto input = [&](const char* cell, const char* deleted) {
+        return ToBool(XmlStream::Value(attributes, deleted), false) ? QStringLiteral("#REF!")
+                                                                    : ToQString(XmlStream::Value(attributes, cell));
+    };
+    const QString first = input("r1", "del1");
+    if (ToBool(XmlStream::Value(attributes, "dt2D"), false))
+        return QStringLiteral("TABLE(%1,%2)").arg(first, input("r2", "del2"));
+    return ToBool(XmlStream::Value(attributes, "dtr"), false) ? QStringLiteral("TABLE(%1,)").arg(first)
+                                                              : QStringLiteral("TABLE(,%1)").arg(first);
+}
+
 // The legacy palette of indexed colours 0-63.
 constexpr std::array<QRgb, 64> IndexedColors{
     0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
@@ -147,14 +165,20 @@ public:
         };
         if (const QString theme = partOf("theme"); !theme.isEmpty())
             readTheme(theme);
+        // A workbook without styles has those of a new one, which saving adds when edits
+        // add formats to them.
         if (const QString styles = partOf("styles"); !styles.isEmpty())
-            readStyles(styles);
+            readStyles(m_zip, styles);
+        else
+            readStyles(ZipReader(BlankXlsx()), QStringLiteral("xl/styles.xml"));
         ensureDefaultStyles();
         if (const QString strings = partOf("sharedStrings"); !strings.isEmpty())
             readSharedStrings(strings);
 
         const pugi::xml_node root = workbook.root();
         m_content.workbookPart = workbookPart;
+        m_content.format = MainPartFormat(ContentTypeOf(m_zip, workbookPart));
+        m_content.macroPart = partOf("vbaProject");
         m_content.date1904 = ToBool(Attribute(Child(root, "workbookPr"), "date1904"), false);
         m_content.fullCalculationOnLoad = ToBool(Attribute(Child(root, "calcPr"), "fullCalcOnLoad"), false);
         if (const pugi::xml_node protection = Child(root, "workbookProtection")) {
@@ -179,6 +203,7 @@ public:
                                               sheet >= 0 && sheet < int(m_content.sheets.size()) ? sheet : -1,
                                               ToBool(node.attribute("hidden"), false)});
         }
+        m_content.fileFormulaCount = std::uint32_t(m_content.formulas.size());
         return std::move(m_content);
     }
 
@@ -261,9 +286,9 @@ private:
         return {ToQString(node.attribute("style").value()), color(Child(node, "color"))};
     }
 
-    void readStyles(const QString& part)
+    void readStyles(const ZipReader& zip, const QString& part)
     {
-        const XmlPart styles(m_zip, part);
+        const XmlPart styles(zip, part);
         const pugi::xml_node root = styles.root();
         for (pugi::xml_node node : Child(root, "numFmts").children()) {
             if (Is(node, "numFmt"))
@@ -311,7 +336,6 @@ private:
             if (Is(node, "dxf"))
                 m_content.differentialFormats.push_back(differentialFormat(node));
         }
-        m_content.stylesPart = part;
         m_content.fileFonts = m_content.fonts.size();
         m_content.fileFills = m_content.fills.size();
         m_content.fileBorders = m_content.borders.size();
@@ -575,6 +599,8 @@ private:
 
         // Rows and cells the file lists out of order are sorted once it has been read.
         bool sorted() const { return m_sorted; }
+        // The formulas over several cells read, which their other cells hold too.
+        const std::vector<std::uint32_t>& rangeFormulas() const { return m_rangeFormulas; }
         std::vector<ConditionalFormat> conditionalFormats() const { return m_conditionalFormats.formats(); }
 
     private:
@@ -762,14 +788,19 @@ private:
             if (depth == 4 && name == "v") {
                 captureText();
             } else if (depth == 4 && name == "f") {
-                const char* type = Value(attributes, "t");
+                const std::string_view type = Value(attributes, "t") ? Value(attributes, "t") : "";
                 const int group = ToInt(Value(attributes, "si"), -1);
-                m_formula = FormulaElement{{}, type && std::strcmp(type, "shared") == 0 && group >= 0 ? group : -1, {}};
-                // An array formula, entered over the cells of `ref`, each holding its value.
-                if (CellRange range; type && std::strcmp(type, "array") == 0
-                                     && ParseRangeReference(ToQString(Value(attributes, "ref")), range))
-                    m_formula->array = range;
-                captureText();
+                m_formula = FormulaElement{{}, type == "shared" && group >= 0 ? group : -1, {}, type == "dataTable"};
+                // An array formula or a data table, over the cells of `ref`, each holding its
+                // value; the cell of an array formula must be its first.
+                if (CellRange range; (type == "array" || type == "dataTable")
+                                     && ParseRangeReference(ToQString(Value(attributes, "ref")), range)
+                                     && range.firstRow == m_rowIndex && range.firstColumn == m_column)
+                    m_formula->range = range;
+                if (m_formula->dataTable)
+                    m_formula->text = DataTableText(attributes).toStdString();
+                else
+                    captureText();
             } else if (depth == 4 && name == "is") {
                 m_inInlineString = true;
             } else if (depth > 4 && m_inInlineString && m_inlineText.start(name, attributes, depth - 5)) {
@@ -783,7 +814,7 @@ private:
                 m_inlineText.end(name, depth - 5, text());
             } else if (depth == 4 && name == "v") {
                 m_value = text();
-            } else if (depth == 4 && name == "f") {
+            } else if (depth == 4 && name == "f" && !m_formula->dataTable) {
                 m_formula->text = text();
             } else if (depth == 4 && m_inInlineString) {
                 m_inlineString = m_inlineText.take();
@@ -833,11 +864,15 @@ private:
 
             if (m_formula) {
                 auto& formulas = m_parser.m_content.formulas;
-                if (!m_formula->text.empty()) {
-                    formulas.push_back({QString::fromStdString(m_formula->text), row, column, m_formula->array});
+                const bool dataTable = m_formula->dataTable && !m_formula->range.isEmpty();
+                if (!m_formula->text.empty() && (!m_formula->dataTable || dataTable)) {
+                    formulas.push_back({QString::fromStdString(m_formula->text), row, column, m_formula->range, dataTable,
+                                        m_formula->group});
                     cell.formula = std::uint32_t(formulas.size());
                     if (m_formula->group >= 0)
                         m_sharedFormulas.insert(m_formula->group, cell.formula);
+                    if (!m_formula->range.isEmpty())
+                        m_rangeFormulas.push_back(cell.formula);
                 } else if (m_formula->group >= 0) {
                     cell.formula = m_sharedFormulas.value(m_formula->group, 0);
                 }
@@ -868,7 +903,8 @@ private:
         struct FormulaElement {
             std::string text;
             int group = -1;  // of a shared formula
-            CellRange array; // of an array formula
+            CellRange range; // of an array formula or a data table
+            bool dataTable = false;
         };
         std::optional<FormulaElement> m_formula;
         bool m_inInlineString = false;
@@ -877,6 +913,7 @@ private:
         std::optional<RichText> m_inlineString;
         // Shared formulas: group id ("si") to the formula pool entry of its first cell.
         QHash<int, std::uint32_t> m_sharedFormulas;
+        std::vector<std::uint32_t> m_rangeFormulas;   // of array formulas and data tables
     };
 
     void readWorksheet(Sheet& sheet)
@@ -888,6 +925,7 @@ private:
                   [](const ColumnSpan& a, const ColumnSpan& b) { return a.first < b.first; });
         if (!reader.sorted())
             sortRows(sheet.m_rows);
+        fillFormulaRanges(sheet, reader.rangeFormulas());
         sheet.m_conditionalFormats = reader.conditionalFormats();
         for (const Relationship& relationship : relationships) {
             if (relationship.type == u"comments" && !relationship.external && m_zip.contains(relationship.target))
@@ -895,6 +933,41 @@ private:
             if (relationship.type == u"drawing" && !relationship.external && m_zip.contains(relationship.target))
                 readPictures(sheet, relationship.target);
         }
+    }
+
+    // Gives the other cells of each array formula and data table its formula (the file
+    // writes it in the first cell alone), but for cells with formulas of their own.
+    void fillFormulaRanges(Sheet& sheet, const std::vector<std::uint32_t>& formulas)
+    {
+        // An array over a million cells is more than any sheet of data needs.
+        constexpr qint64 kMaxCells = 1 << 20;
+        qint64 cells = 0;
+        std::map<int, Row> added;   // cells the file leaves out, by row
+        for (const std::uint32_t id : formulas) {
+            const CellRange& range = m_content.formulas[id - 1].range;
+            cells += qint64(range.lastRow - range.firstRow + 1) * (range.lastColumn - range.firstColumn + 1);
+            if (cells > kMaxCells)
+                throw badPart(sheet, QObject::tr("array formulas over more than a million cells"));
+            for (int row = range.firstRow; row <= range.lastRow; ++row) {
+                for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+                    if (Cell* cell = sheet.mutableCell(row, column, false)) {
+                        if (cell->formula == 0)
+                            cell->formula = id;
+                        continue;
+                    }
+                    Row& cellsOfRow = added[row];
+                    cellsOfRow.index = row;
+                    Cell& cell = cellsOfRow.cells.emplace_back();
+                    cell.column = std::uint16_t(column);
+                    cell.formula = id;
+                }
+            }
+        }
+        if (added.empty())
+            return;
+        for (auto& [index, row] : added)
+            sheet.m_rows.push_back(std::move(row));
+        sortRows(sheet.m_rows);
     }
 
     SpreadsheetError badPart(const Sheet& sheet, const QString& what) const

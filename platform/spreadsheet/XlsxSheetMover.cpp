@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace spreadsheet {
 
@@ -124,7 +126,8 @@ private:
         pugi::xml_node formula = Child(cell, "f");
         if (!formula)
             return;
-        if (std::strcmp(formula.attribute("t").value(), "array") == 0) {
+        const std::string_view type = formula.attribute("t").value();
+        if (type == "array" || type == "dataTable") {
             CellRange range;
             if (ParseRangeReference(ToQString(formula.attribute("ref").value()), range)) {
                 const std::optional<CellRange> kept = moveRange(range);
@@ -134,7 +137,20 @@ private:
             for (const char* name : {"t", "si", "ref"})
                 formula.remove_attribute(name);
         }
-        formula.text().set(EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
+        if (type != "dataTable") {
+            formula.text().set(EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
+            return;
+        }
+        // A data table names its input cells in attributes; one deleted is marked so.
+        for (const auto& [input, deleted] : {std::pair{"r1", "del1"}, {"r2", "del2"}}) {
+            if (!formula.attribute(input))
+                continue;
+            const QString moved = moveRangeList(ToQString(formula.attribute(input).value()));
+            if (moved.isEmpty())
+                SetAttribute(formula, deleted, "1");
+            else
+                SetAttribute(formula, input, moved.toUtf8());
+        }
     }
 
     // <col min max> spans, 1-based.

@@ -209,18 +209,8 @@ private:
         numberPositions(row, rowIndex);
         if (std::binary_search(m_sheet.m_rowsWithEditedLayout.begin(), m_sheet.m_rowsWithEditedLayout.end(), rowIndex))
             writeRowProperties(row, rowIndex);
-        for (const int column : m_editedRows[rowIndex]) {
-            pugi::xml_node c = cellNode(row, rowIndex, column);
-            if (const pugi::xml_node formula = Child(c, "f")) {
-                *m_formulaRemoved = true;
-                // Cells that shared this cell's formula get their own.
-                CellRange group;
-                if (std::strcmp(formula.attribute("t").value(), "shared") == 0
-                    && ParseRangeReference(ToQString(formula.attribute("ref").value()), group))
-                    m_expandedGroups.emplace(formula.attribute("si").as_int(-1), group);
-            }
-            writeCell(c, rowIndex, column);
-        }
+        for (const int column : m_editedRows[rowIndex])
+            writeCell(cellNode(row, rowIndex, column), rowIndex, column);
         if (!m_expandedGroups.empty())
             expandSharedFormulas(row, rowIndex);
         return xml.save();
@@ -315,27 +305,82 @@ private:
         return previous;
     }
 
+    // Whether the cell's <f> still holds its formula. It then stays as it is, with what the
+    // model does not know of it ("aca", "ca", a data table's inputs) and the cell's metadata
+    // ("cm", which makes an array a dynamic one). A cell of a shared formula holds it while
+    // it has the file's formula of that group; a data table while it has not moved; any
+    // other formula while the element has its text and kind (an array over the same cells),
+    // as it still has after rows and columns moved.
+    bool keepsFormula(pugi::xml_node f, const Cell& cell, int row, int column) const
+    {
+        if (cell.formula == 0)
+            return false;
+        const Workbook::Formula& formula = m_workbook.m_content.formulas[cell.formula - 1];
+        const std::string_view type = f.attribute("t").value();
+        if (formula.dataTable)
+            return type == "dataTable" && formula.row == row && formula.column == column;
+        if (type == "shared")
+            return cell.formula <= m_workbook.m_content.fileFormulaCount && formula.fileGroup == f.attribute("si").as_int(-1);
+        CellRange range;
+        if (type == "array" ? !ParseRangeReference(ToQString(f.attribute("ref").value()), range) || range != formula.range
+                                  || range.firstRow != row || range.firstColumn != column
+                            : !type.empty() || !formula.range.isEmpty())
+            return false;
+        return ToQString(f.text().get()) == m_workbook.formula(m_sheetIndex, row, column);
+    }
+
+    // The cell's formula: an array formula's in its first cell, with its cells; the other
+    // cells of the array hold none in the file.
+    void writeFormula(pugi::xml_node c, pugi::xml_node& previous, int row, int column)
+    {
+        const CellRange range = m_workbook.formulaRange(m_sheetIndex, row, column);
+        if (!range.isEmpty() && (range.firstRow != row || range.firstColumn != column))
+            return;
+        if (m_workbook.isDataTable(m_sheetIndex, row, column))
+            throw SpreadsheetError(QObject::tr("The data table in %1 of the sheet \"%2\" cannot be saved: its "
+                                               "definition is missing from the file.")
+                                       .arg(RangeReference(range), m_sheet.name()));
+        pugi::xml_node f = insertChild(c, previous, "f");
+        if (!range.isEmpty()) {
+            f.append_attribute("t") = "array";
+            f.append_attribute("ref") = RangeReference(range).toUtf8().constData();
+        }
+        f.text().set(EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
+    }
+
     void writeCell(pugi::xml_node c, int row, int column)
     {
-        // The value's metadata ("vm", "cm") describes the old content.
-        for (const char* name : {"t", "vm", "cm"})
-            c.remove_attribute(name);
-        removeChildren(c, {"f", "v", "is"});
         const Cell* cell = m_sheet.cell(row, column);
+        const pugi::xml_node fileFormula = Child(c, "f");
+        const bool kept = fileFormula && cell && keepsFormula(fileFormula, *cell, row, column);
+        if (fileFormula && !kept) {
+            *m_formulaRemoved = true;
+            // Cells that shared this cell's formula get their own.
+            CellRange group;
+            if (std::strcmp(fileFormula.attribute("t").value(), "shared") == 0
+                && ParseRangeReference(ToQString(fileFormula.attribute("ref").value()), group))
+                m_expandedGroups.emplace(fileFormula.attribute("si").as_int(-1), group);
+        }
         if (!cell) {   // emptied, its format too
             c.parent().remove_child(c);
             return;
         }
+        // The value's metadata ("vm") describes the old value, the cell's ("cm") the formula.
+        for (const char* name : {"t", "vm"})
+            c.remove_attribute(name);
+        if (!kept) {
+            c.remove_attribute("cm");
+            removeChildren(c, {"f"});
+        }
+        removeChildren(c, {"v", "is"});
         if (cell->format != 0)
             setAttribute(c, "s", QByteArray::number(cell->format).constData());
         else
             c.remove_attribute("s");
 
-        pugi::xml_node previous;
-        if (cell->formula != 0) {
-            insertChild(c, previous, "f").text().set(
-                EncodeFormulaText(m_workbook.formula(m_sheetIndex, row, column)).toUtf8().constData());
-        }
+        pugi::xml_node previous = kept ? fileFormula : pugi::xml_node();
+        if (!kept && cell->formula != 0)
+            writeFormula(c, previous, row, column);
         const auto value = [&](const QByteArray& text) { insertChild(c, previous, "v").text().set(text.constData()); };
         // A stale result goes without its value: the formula is then calculated by
         // readers that calculate anything on load (LibreOffice, which does not honour the
@@ -818,17 +863,15 @@ void AppendEntries(pugi::xml_node root, const char* listName, std::initializer_l
 
 // Number formats, fonts, fills, borders and cell formats that edits added go after the
 // file's own in the styles part, so that every index the file's cells use stays as it was.
-void XlsxWriter::appendAddedStyles(const Workbook& workbook, const ZipReader& zip, std::map<QString, QByteArray>& parts)
+void XlsxWriter::appendAddedStyles(const Workbook& workbook, PackageEdit& edit)
 {
     const Workbook::Content& content = workbook.m_content;
-    const QString& stylesPart = content.stylesPart;
     if (content.fonts.size() == content.fileFonts && content.fills.size() == content.fileFills
         && content.borders.size() == content.fileBorders && content.cellFormats.size() == content.fileCellFormats
         && content.addedNumberFormats.empty())
         return;
-    if (stylesPart.isEmpty())
-        throw SpreadsheetError(QObject::tr("The workbook has no styles part to keep its formats in."));
-    XmlPart xml(zip, stylesPart, XmlPart::KeepOptions);
+    const QString part = stylesPart(workbook, edit);
+    XmlPart xml(edit.part(part), part, XmlPart::KeepOptions);
     pugi::xml_node root = xml.root();
     if (!content.addedNumberFormats.empty()) {
         std::vector<std::pair<int, QString>> numberFormats;
@@ -845,10 +888,38 @@ void XlsxWriter::appendAddedStyles(const Workbook& workbook, const ZipReader& zi
                   content.borders, content.fileBorders, &StyleWriter::border);
     AppendEntries(root, "cellXfs", {"cellStyles", "dxfs", "tableStyles", "colors", "extLst"},
                   content.cellFormats, content.fileCellFormats, &StyleWriter::cellFormat);
-    parts[stylesPart] = xml.save();
+    edit.setPart(part, xml.save());
 }
 
-QByteArray XlsxWriter::write(const Workbook& workbook)
+QString XlsxWriter::stylesPart(const Workbook& workbook, PackageEdit& edit)
+{
+    const QString& workbookPart = workbook.m_content.workbookPart;
+    for (const Relationship& relationship : edit.relationships(workbookPart)) {
+        if (relationship.type == u"styles" && !relationship.external && edit.contains(relationship.target))
+            return relationship.target;
+    }
+    const QString folder = workbookPart.left(workbookPart.lastIndexOf(u'/') + 1);
+    const QString part = edit.contains(folder + QStringLiteral("styles.xml")) ? edit.newPartName(folder + QStringLiteral("styles%1.xml"))
+                                                                              : folder + QStringLiteral("styles.xml");
+    edit.setPart(part, ZipReader(BlankXlsx()).read(QStringLiteral("xl/styles.xml")), QString::fromLatin1(kStylesContentType));
+    edit.addRelationship(workbookPart, QStringLiteral("styles"), part);
+    return part;
+}
+
+void XlsxWriter::dropMacros(const Workbook& workbook, PackageEdit& edit)
+{
+    const QString& project = workbook.m_content.macroPart;
+    for (const Relationship& relationship : edit.relationships(project)) {
+        if (!relationship.external)
+            edit.removePart(relationship.target);
+    }
+    edit.removePart(project);
+    edit.removeRelationships(workbook.m_content.workbookPart,
+                             [](const Relationship& relationship) { return relationship.type == u"vbaProject"; });
+    edit.removeDefaultContentType(QString::fromLatin1(kMacroProjectContentType));
+}
+
+QByteArray XlsxWriter::write(const Workbook& workbook, FileFormat format)
 {
     const QByteArray& container = workbook.m_content.container;
     std::map<QString, QByteArray> parts;
@@ -863,7 +934,7 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
     };
     if (std::none_of(sheets.begin(), sheets.end(), [&](const auto& sheet) { return edited(*sheet) || sheet->m_pageSetupEdited || sheet->m_markupEdits.any(); })
         && !workbook.m_content.definedNamesEdited && !workbook.m_content.workbookProtectionEdited
-        && !workbook.m_content.sheetsEdited)
+        && !workbook.m_content.sheetsEdited && format == workbook.m_content.format)
         return container;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Sheet& sheet = workbook.sheet(i);
@@ -879,19 +950,23 @@ QByteArray XlsxWriter::write(const Workbook& workbook)
                                                      sheet.pageSetup(), sheet.m_partName);
         }
     }
-    appendAddedStyles(workbook, zip, parts);
     if (formulaRemoved)
         DropCalculationChain(zip, parts, removed);
     if (workbook.hasStaleResults())
         RequestFullCalculationOnLoad(zip, workbook.m_content.workbookPart, parts);
     if (workbook.m_content.definedNamesEdited)
         WriteDefinedNames(workbook.definedNames(), zip, workbook.m_content.workbookPart, parts);
-    PackageEdit markup(zip, parts, removed);
+    PackageEdit edit(zip, parts, removed);
     if (workbook.m_content.sheetsEdited)
-        writeSheetList(workbook, zip, markup);
-    writeMarkup(workbook, markup);
-    writeConditionalFormats(workbook, markup);
-    markup.finish();
+        writeSheetList(workbook, zip, edit);
+    appendAddedStyles(workbook, edit);
+    writeMarkup(workbook, edit);
+    writeConditionalFormats(workbook, edit);
+    if (format != workbook.m_content.format)
+        edit.setContentType(workbook.m_content.workbookPart, MainPartContentType(format));
+    if (!KeepsMacros(format) && workbook.hasMacros())
+        dropMacros(workbook, edit);
+    edit.finish();
     return ReplaceZipParts(container, parts, removed);
 }
 

@@ -258,4 +258,22 @@ std::vector<Relationship> ReadRelationships(const ZipReader& zip, const QString&
     return relationships;
 }
 
+QString ContentTypeOf(const ZipReader& zip, const QString& part)
+{
+    const QString types = QStringLiteral("[Content_Types].xml");
+    if (!zip.contains(types))
+        return {};
+    const XmlPart xml(zip, types);
+    const QString partName = u'/' + part;
+    const QString extension = part.mid(part.lastIndexOf(u'.') + 1);
+    QString byExtension;
+    for (pugi::xml_node node : xml.root().children()) {
+        if (Is(node, "Override") && ToQString(node.attribute("PartName").value()).compare(partName, Qt::CaseInsensitive) == 0)
+            return ToQString(node.attribute("ContentType").value());
+        if (Is(node, "Default") && ToQString(node.attribute("Extension").value()).compare(extension, Qt::CaseInsensitive) == 0)
+            byExtension = ToQString(node.attribute("ContentType").value());
+    }
+    return byExtension;
+}
+
 } // namespace spreadsheet

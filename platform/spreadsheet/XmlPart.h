@@ -93,5 +93,8 @@ struct Relationship {
 };
 // The relationships of a part (none when it has no relationships part).
 std::vector<Relationship> ReadRelationships(const ZipReader& zip, const QString& part);
+// A part's content type, as the container's [Content_Types].xml gives it by its name or
+// extension; empty when it gives none.
+QString ContentTypeOf(const ZipReader& zip, const QString& part);
 
 } // namespace spreadsheet

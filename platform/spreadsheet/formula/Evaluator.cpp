@@ -402,6 +402,47 @@ CellValue Evaluator::evaluate(const ParsedFormula& formula, const EvaluationCont
     }
 }
 
+std::vector<CellValue> Evaluator::evaluateArray(const ParsedFormula& formula, const EvaluationContext& context, int rows,
+                                                int columns, std::vector<Area>* indirect)
+{
+    const auto cells = std::size_t(rows) * std::size_t(columns);
+    try {
+        Evaluation evaluation(*this, formula, context, indirect);
+        Value result = evaluation.evaluate(formula.root, true);
+        // A range is read as the array of its values, as far as the cells reach.
+        if (const auto* reference = std::get_if<Reference>(&result)) {
+            if (reference->areas.size() != 1 || reference->areas.front().firstSheet != reference->areas.front().lastSheet)
+                return std::vector<CellValue>(cells, Error(CellError::Value));
+            Area area = reference->areas.front();
+            area.cells.lastRow = std::min(area.cells.lastRow, area.cells.firstRow + rows - 1);
+            area.cells.lastColumn = std::min(area.cells.lastColumn, area.cells.firstColumn + columns - 1);
+            result = Arguments(context, {Reference{{area}}}).array(0);
+        }
+        Array array;
+        if (const auto* value = std::get_if<CellValue>(&result))
+            array.values.front() = *value;
+        else
+            array = std::get<Array>(std::move(result));
+        // A single row repeats down the cells, a single column across them; beyond the
+        // array's size, cells have #N/A.
+        std::vector<CellValue> values;
+        values.reserve(cells);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const int r = array.rows == 1 ? 0 : row, c = array.columns == 1 ? 0 : column;
+                CellValue value = r < array.rows && c < array.columns ? Held(array.at(r, c)) : Error(CellError::NA);
+                values.push_back(value.type == CellType::Empty ? Number(0) : value);
+            }
+        }
+        return values;
+    } catch (const FormulaError& error) {
+        return std::vector<CellValue>(cells, Error(error.error));
+    } catch (const std::exception& error) {
+        qWarning("Cannot evaluate a formula: %s", error.what());
+        return std::vector<CellValue>(cells, Error(CellError::Num));
+    }
+}
+
 std::vector<Area> Evaluator::precedents(const ParsedFormula& formula, int sheet, int row, int column)
 {
     const EvaluationContext context{m_workbook, sheet, row, column, false, 0, {}};

@@ -30,6 +30,13 @@ public:
     CellValue evaluate(const ParsedFormula& formula, const EvaluationContext& context,
                        std::vector<Area>* indirect = nullptr);
 
+    // The values of an array formula over `rows` by `columns` cells from the context's
+    // cell (which is its first), row by row: each cell gets its element of the result, a
+    // single row of it repeated down, a single column across, a single value everywhere,
+    // and #N/A where the result has no element. Throws NotEvaluable as evaluate does.
+    std::vector<CellValue> evaluateArray(const ParsedFormula& formula, const EvaluationContext& context, int rows,
+                                         int columns, std::vector<Area>* indirect = nullptr);
+
     // The cells the formula reads in the cell (sheet, row, column): its references and
     // those of the names it uses. References that do not resolve read nothing.
     std::vector<Area> precedents(const ParsedFormula& formula, int sheet, int row, int column);

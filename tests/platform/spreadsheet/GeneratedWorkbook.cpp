@@ -3,7 +3,11 @@
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
+
+#include <map>
 
 QByteArray GeneratedXlsx(int rows)
 {
@@ -43,4 +47,19 @@ QByteArray GeneratedXlsx(int rows)
             R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
             R"(</Types>)"},
     });
+}
+
+QByteArray ZippedFolder(const QString& folder, const std::function<void(const QString& part, QByteArray& bytes)>& edit)
+{
+    std::map<QString, QByteArray> parts;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString part = path.mid(folder.size() + (folder.endsWith(u'/') ? 0 : 1));
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        parts[part] = file.readAll();
+        if (edit)
+            edit(part, parts[part]);
+    }
+    return spreadsheet::ReplaceZipParts({}, parts);
 }

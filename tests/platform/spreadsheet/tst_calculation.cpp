@@ -291,7 +291,11 @@ private slots:
     void marksResultsItCannotRecalculate();
     void calculatesWhatTheFileLeavesOnLoad_data();
     void calculatesWhatTheFileLeavesOnLoad();
-    void evaluatesArrayFormulasOfOneCell();
+    void evaluatesArrayFormulas();
+    void fillsTheCellsOfArrayFormulas_data();
+    void fillsTheCellsOfArrayFormulas();
+    void marksDataTablesStaleWhenTheirCellsChange_data();
+    void marksDataTablesStaleWhenTheirCellsChange();
     void evaluatesLongChainsOfOperators_data();
     void evaluatesLongChainsOfOperators();
     void savedFileAsksToRecalculateStaleResults_data();
@@ -709,9 +713,8 @@ void TestCalculation::calculatesWhatTheFileLeavesOnLoad()
     QVERIFY(workbook->undoStack()->isClean());
 }
 
-// An array formula is evaluated with its ranges as arrays; one over several cells keeps
-// the values its file holds, marked once what it reads changes.
-void TestCalculation::evaluatesArrayFormulasOfOneCell()
+// An array formula is evaluated with its ranges as arrays, over all its cells.
+void TestCalculation::evaluatesArrayFormulas()
 {
     const QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
@@ -723,9 +726,85 @@ void TestCalculation::evaluatesArrayFormulasOfOneCell()
     const auto workbook = OpenXlsx(ReplaceZipParts(FixtureXlsx({}), {{QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
     Edit(*workbook, 0, "A1", "3");
     // Not entered as an array formula, E1 multiplies the cells of its own row.
-    const Shown shown{{"C1", "22"}, {"D1", "10"}, {"D2", "20"}, {"E1", "12"}};
+    const Shown shown{{"C1", "22"}, {"D1", "30"}, {"D2", "20"}, {"E1", "12"}};
     QCOMPARE(ShownIn(*workbook, shown), Values(shown));
-    QCOMPARE(StaleCells(*workbook), QStringList{"D1"});
+    QCOMPARE(StaleCells(*workbook), QStringList{});
+    // The other cell of the array follows its inputs too, and so do its dependents.
+    Edit(*workbook, 0, "A2", "4");
+    Edit(*workbook, 0, "F1", "=D2+1");
+    const Shown after{{"D1", "30"}, {"D2", "40"}, {"F1", "41"}};
+    QCOMPARE(ShownIn(*workbook, after), Values(after));
+    workbook->undoStack()->undo();
+    workbook->undoStack()->undo();
+    QCOMPARE(ShownAt(*workbook, 0, "D2"), QStringLiteral("20"));
+}
+
+// The result of an array formula over its cells, as LibreOffice and Gnumeric show it: an
+// element per cell, a single row repeated down, a single column across, a single value in
+// every cell, #N/A beyond the result's size.
+void TestCalculation::fillsTheCellsOfArrayFormulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QStringList>("shown");   // row by row
+
+    QTest::newRow("a row down three rows") << "{1,2,3}" << "A1:C3" << QStringList{"1", "2", "3", "1", "2", "3", "1", "2", "3"};
+    QTest::newRow("a column across two") << "{1;2}" << "A1:B3" << QStringList{"1", "1", "2", "2", "#N/A", "#N/A"};
+    QTest::newRow("a value") << "5" << "A1:B2" << QStringList{"5", "5", "5", "5"};
+    QTest::newRow("a range larger than the result") << "H1:I2" << "A1:C3"
+                                                    << QStringList{"7", "8", "#N/A", "9", "10", "#N/A", "#N/A", "#N/A", "#N/A"};
+    QTest::newRow("a column into a row") << "H1:H2" << "A1:B1" << QStringList{"7", "7"};
+    QTest::newRow("a matrix cut short") << "{1,2,3;4,5,6}" << "A1:B2" << QStringList{"1", "2", "4", "5"};
+    QTest::newRow("an operation on ranges") << "H1:H2*I1:I2" << "A1:A2" << QStringList{"56", "90"};
+    QTest::newRow("empty cells are 0") << "H3:H4" << "A1:A2" << QStringList{"0", "0"};
+    QTest::newRow("an error") << "1/0" << "A1:A2" << QStringList{"#DIV/0!", "#DIV/0!"};
+}
+
+void TestCalculation::fillsTheCellsOfArrayFormulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, range);
+    QFETCH(QStringList, shown);
+
+    const auto workbook = Open({{0, "H1", "7", {}}, {0, "I1", "8", {}}, {0, "H2", "9", {}}, {0, "I2", "10", {}}});
+    CellRange cells;
+    QVERIFY(ParseRangeReference(range, cells));
+    workbook->setArrayFormula(0, cells, formula);
+    QStringList values;
+    for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+        for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
+            values << ShownValue(workbook->value(0, row, column));
+            QCOMPARE(workbook->cellInput(0, row, column), u'=' + formula);
+        }
+    }
+    QCOMPARE(values, shown);
+    QCOMPARE(StaleCells(*workbook), QStringList{});
+}
+
+// A data table is not evaluated: its cells keep their values, marked stale when what it
+// reads changes (its input cell, the formula above it, the values beside it).
+void TestCalculation::marksDataTablesStaleWhenTheirCellsChange_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("stale");
+
+    QTest::newRow("an input beside it") << "A13" << "7" << QStringList{"B13", "B14"};
+    QTest::newRow("its input cell, read by the formula above it") << "A12" << "2" << QStringList{"B13", "B14"};
+    QTest::newRow("a cell it does not read") << "A1" << "7" << QStringList{};
+}
+
+void TestCalculation::marksDataTablesStaleWhenTheirCellsChange()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, input);
+    QFETCH(const QStringList, stale);
+
+    const auto workbook = OpenXlsx(ZippedFolder(QStringLiteral(SPREADSHEET_DATA "/handmade-formulas")));
+    Edit(*workbook, 0, qPrintable(cell), input);
+    QCOMPARE(ShownAt(*workbook, 0, "B13"), QStringLiteral("10"));
+    QCOMPARE(ShownAt(*workbook, 0, "B14"), QStringLiteral("12"));
+    QCOMPARE(StaleCells(*workbook), stale);
 }
 
 // `first`, then `count` times `next`: "1+1+1".

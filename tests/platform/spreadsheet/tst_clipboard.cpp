@@ -98,6 +98,7 @@ struct ShownSheet {
 
 // Gives the workbook what a line says:
 //   "A1=text"            the cell's input as typed ("=B1*2", "12", "'quoted text")
+//   "B1:B3={=A1:A3*2}"   an array formula over the cells
 //   "A1 bold", "A1 center", "A1 fill #ffff00", "A1 border thin" (at the bottom),
 //   "A1 format 0.00"     a look (number format by its code)
 //   "A1 unlocked"        a cell a protected sheet lets edit
@@ -114,7 +115,11 @@ void Give(Workbook& workbook, const QString& line)
     const qsizetype space = line.indexOf(u' ');
     if (equals >= 0 && (space < 0 || equals < space)) {
         const Place place = ParsePlace(workbook, line.left(equals));
-        workbook.setCellInput(place.sheet, place.range.firstRow, place.range.firstColumn, line.mid(equals + 1));
+        const QString input = line.mid(equals + 1);
+        if (input.startsWith(u"{="))
+            workbook.setArrayFormula(place.sheet, place.range, input.mid(2).chopped(1));
+        else
+            workbook.setCellInput(place.sheet, place.range.firstRow, place.range.firstColumn, input);
         return;
     }
     const Place place = ParsePlace(workbook, line.left(space));
@@ -149,6 +154,7 @@ void Give(Workbook& workbook, const QString& line)
 //   "A1 shows 1,827.75"  the text the cell shows
 //   "A1 plain"           the default look; "A1 not bold"
 //   "A1 unmerged", "A1 no comment"
+//   "B1:B3 array"        each cell holds the one array formula over the cells
 void Check(Workbook& workbook, const QString& line)
 {
     const qsizetype equals = line.indexOf(u'=');
@@ -164,7 +170,12 @@ void Check(Workbook& workbook, const QString& line)
     const QString argument = fact.section(u' ', 1);
     const FormatParts parts = workbook.formatParts(sheet, row, column);
     const Comment* comment = workbook.sheet(sheet).commentAt(row, column);
-    if (fact == u"merged")
+    if (fact == u"array") {
+        for (int r = place.range.firstRow; r <= place.range.lastRow; ++r) {
+            for (int c = place.range.firstColumn; c <= place.range.lastColumn; ++c)
+                QVERIFY2(workbook.formulaRange(sheet, r, c) == place.range, qPrintable(line));
+        }
+    } else if (fact == u"merged")
         QVERIFY2(std::ranges::count(workbook.sheet(sheet).mergedRanges(), place.range) == 1, qPrintable(line));
     else if (fact == u"unmerged")
         QVERIFY2(!workbook.sheet(sheet).mergedRangeAt(row, column), qPrintable(line));
@@ -328,6 +339,27 @@ void TestClipboard::copiesCutsAndPastes_data()
         << QStringList{"A1=1", "B1=2", "C1=2"} << false;
     QTest::newRow("an edit cancels a cut")
         << QStringList{"A1=1"} << QStringList{"cut A1", "edit B5=1", "paste C1"} << QStringList{"A1=1", "C1="} << false;
+    const QStringList array{"A1=1", "A2=2", "A3=3", "C1=10", "C2=20", "C3=30", "B1:B3={=A1:A3*2}"};
+    QTest::newRow("an array formula copied whole pastes as one, its references moved")
+        << array << QStringList{"copy B1:B3", "paste D1"}
+        << QStringList{"D1:D3 array", "D1==C1:C3*2", "D3==C1:C3*2", "D2 shows 40", "B1:B3 array"} << false;
+    QTest::newRow("part of an array formula pastes as its values")
+        << array << QStringList{"copy B2:B3", "paste D5"} << QStringList{"D5=4", "D6=6", "B1:B3 array"} << false;
+    QTest::newRow("a paste over all of an array formula replaces it")
+        << array + QStringList{"A5=7"} << QStringList{"copy A5", "paste B1:B3"} << QStringList{"B1=7", "B3=7"} << false;
+    QTest::newRow("a paste over part of an array formula: refused")
+        << array + QStringList{"A5=7"} << QStringList{"copy A5", "paste B2:B3"} << QStringList{"B1:B3 array", "B2 shows 4"}
+        << true;
+    QTest::newRow("paste formatting keeps an array formula")
+        << array + QStringList{"A5 bold"} << QStringList{"copy A5", "paste formatting B1:B3"}
+        << QStringList{"B1:B3 array", "B2 bold", "B2 shows 4"} << false;
+    QTest::newRow("a cut array formula moves whole")
+        << array << QStringList{"cut B1:B3", "paste E2"}
+        << QStringList{"E2:E4 array", "E3==A1:A3*2", "E3 shows 4", "B1="} << false;
+    QTest::newRow("a cut of part of an array formula: refused")
+        << array << QStringList{"cut B1:B2", "paste E2"} << QStringList{"B1:B3 array", "E2="} << true;
+    QTest::newRow("a cut onto part of an array formula: refused")
+        << array + QStringList{"A5=7"} << QStringList{"cut A5", "paste B3"} << QStringList{"B1:B3 array", "A5=7"} << true;
     QTest::newRow("another program's copy wins over the program's own")
         << QStringList{"A1==B1*2"} << QStringList{"copy A1", "other program x<tab>y", "paste C1"}
         << QStringList{"C1=x", "D1=y"} << false;

@@ -13,7 +13,6 @@
 #include "support/SmallDisk.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -52,16 +51,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 // The hand-made workbook in data/handmade, zipped; `edit` may change a part's text.
 QByteArray HandmadeXlsx(const std::function<void(const QString&, QByteArray&)>& edit = {})
 {
-    const QString folder = QStringLiteral(SPREADSHEET_DATA "/handmade/");
-    std::map<QString, QByteArray> parts;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        const QString part = path.mid(folder.size());
-        parts[part] = ReadAll(path);
-        if (edit)
-            edit(part, parts[part]);
-    }
-    return ReplaceZipParts({}, parts);
+    return ZippedFolder(QStringLiteral(SPREADSHEET_DATA "/handmade"), edit);
 }
 
 // The entries of a zip container as libzip reads them: name to uncompressed bytes.
