@@ -31,6 +31,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSize kExcelFrmClientSize{1045, 698};
@@ -39,17 +41,29 @@ constexpr int kFormulaBarHeight = 24;
 // What the window calls a workbook that has no file yet.
 const QString kNewWorkbookName = QStringLiteral("Book1");
 
-// The formats the file dialogs offer, by name and extension; a workbook is saved in the
-// first unless the user chooses another.
+// The formats the file dialogs offer, by name and extension (Workbook's FileFormat).
 const QList<std::pair<QString, QString>> kWorkbookFormats{
     {QStringLiteral("Workbook"), QStringLiteral("xlsx")},
     {QStringLiteral("Macro-Enabled Workbook"), QStringLiteral("xlsm")},
     {QStringLiteral("Template"), QStringLiteral("xltx")},
+    {QStringLiteral("Macro-Enabled Template"), QStringLiteral("xltm")},
 };
+
+// The place in kWorkbookFormats of the format of `path`; the first for any other file.
+qsizetype FormatIndexOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (qsizetype i = 0; i < kWorkbookFormats.size(); ++i) {
+        if (suffix.compare(kWorkbookFormats[i].second, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
 
 bool IsTemplate(const QString& path)
 {
-    return QFileInfo(path).suffix().compare(u"xltx", Qt::CaseInsensitive) == 0;
+    const spreadsheet::FileFormat format = spreadsheet::FileFormatOf(path);
+    return format == spreadsheet::FileFormat::Template || format == spreadsheet::FileFormat::MacroTemplate;
 }
 
 QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& start)
@@ -63,12 +77,14 @@ QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& start)
     if (forSaving) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filters);
-        // A name typed without an extension gets the chosen format's, before the dialog
-        // asks whether to replace a file of that name.
-        dialog.setDefaultSuffix(kWorkbookFormats.first().second);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-            dialog.setDefaultSuffix(kWorkbookFormats.value(filters.indexOf(filter), kWorkbookFormats.first()).second);
-        });
+        // It starts in the format of the file suggested. A name typed without an extension
+        // gets the chosen format's, before the dialog asks whether to replace a file of
+        // that name.
+        const auto useFormat = [&dialog](qsizetype index) { dialog.setDefaultSuffix(kWorkbookFormats.at(index).second); };
+        dialog.selectNameFilter(filters.at(FormatIndexOf(start)));
+        useFormat(FormatIndexOf(start));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&filters, useFormat](const QString& filter) { useFormat(std::max<qsizetype>(filters.indexOf(filter), 0)); });
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(QStringList{QStringLiteral("All Workbooks (%1)").arg(patterns.join(u' '))} + filters);
@@ -286,10 +302,10 @@ bool TExcelFrm::SaveWorkbook()
 bool TExcelFrm::SaveWorkbookAs()
 {
     m_sheet->grid()->commitEdit();
-    // A new workbook is offered a name in the folder of the one shown before it.
-    const QString suggested = m_path.isEmpty()
-        ? QDir(m_folder).filePath(kNewWorkbookName + u'.' + kWorkbookFormats.first().second)
-        : m_path;
+    // A new workbook is offered a name in the folder of the one shown before it, in a
+    // format that keeps the macros a template gave it.
+    const QString extension = m_sheet->workbook().hasMacros() ? QStringLiteral("xlsm") : QStringLiteral("xlsx");
+    const QString suggested = m_path.isEmpty() ? QDir(m_folder).filePath(kNewWorkbookName + u'.' + extension) : m_path;
     const QString path = askForPath(true, suggested);
     if (path.isEmpty())
         return false;

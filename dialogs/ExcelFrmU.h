@@ -46,8 +46,8 @@ public:
     // shown.
     static void Open(const QString& path, MessageBoxes& boxes);
 
-    // Loads `path` and shows it; the caption becomes its path. A template (".xltx") fills
-    // a new workbook instead, which has no file.
+    // Loads `path` and shows it; the caption becomes its path. A template (".xltx",
+    // ".xltm") fills a new workbook instead, which has no file.
     void LoadWorkbook(const QString& path);
 
     // The File tab's commands, and Save; each first commits an edit open in a cell. Saving
@@ -72,9 +72,9 @@ public:
 
     // Asks for the file that open and save-as work on (`forSaving`), starting at `start`
     // (a folder; for saving, the file suggested); empty when the user cancels. A file
-    // dialog unless a test sets another: its formats are workbooks, macro-enabled
-    // workbooks and templates, and a name typed without an extension gets the chosen
-    // format's.
+    // dialog unless a test sets another: its formats are workbooks and templates, with or
+    // without macros; Save As starts in the format of the file suggested, and a name typed
+    // without an extension gets the chosen format's.
     std::function<QString(bool forSaving, const QString& start)> askForPath;
 
     // Asks for a colour, starting from `current`; invalid when the user cancels. A colour

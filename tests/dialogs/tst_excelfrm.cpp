@@ -7,7 +7,6 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
-#include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "support/FixturePackage.h"
 #include "LibreOffice.h"
@@ -253,12 +252,12 @@ private slots:
         });
         Run(*window, "SaveWorkbookAs");
         QCOMPARE(path, m_dir.filePath(chosen));
-        // Saved under that name; a format the workbook model does not write yet is refused
-        // with a reason, and the window keeps its file.
-        const bool saved = QFile::exists(path);
-        QCOMPARE(saved, m_boxes.shown.isEmpty());
-        QVERIFY(saved || !chosen.endsWith(u".xlsx"));
-        QCOMPARE(window->windowTitle(), saved ? path : m_path);
+        // Saved under that name, in that format.
+        QVERIFY(m_boxes.shown.isEmpty());
+        QCOMPARE(window->windowTitle(), path);
+        spreadsheet::Workbook saved;
+        saved.loadFromFile(path);
+        QCOMPARE(saved.fileFormat(), spreadsheet::FileFormatOf(path));
     }
 
     // Open and Save As offer workbooks, macro-enabled workbooks and templates.
@@ -278,37 +277,73 @@ private slots:
         }
     }
 
-    // A template opens as a new workbook filled from it, without a file: saving asks for a
-    // name, and the template stays as it was.
+    // Save As starts in the format of the workbook's file, and of the macros it holds.
+    void saveAsStartsInTheWorkbooksFormat_data()
+    {
+        QTest::addColumn<QString>("file");   // opened after Data.xlsx; none: Data.xlsx itself
+        QTest::addColumn<QString>("format");
+        QTest::newRow("workbook") << "" << "Workbook (*.xlsx)";
+        QTest::newRow("macro workbook") << "Macros.xlsm" << "Macro-Enabled Workbook (*.xlsm)";
+    }
+
+    void saveAsStartsInTheWorkbooksFormat()
+    {
+        QFETCH(QString, file);
+        const auto window = OpenWindow();
+        if (!file.isEmpty()) {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
+            workbook.saveToFile(m_dir.filePath(file));
+            window->LoadWorkbook(m_dir.filePath(file));
+        }
+        window->askForPath = m_fileDialog;
+        QString chosen;
+        AnswerFileDialog([&](QFileDialog& dialog) {
+            chosen = dialog.selectedNameFilter();
+            dialog.reject();
+        });
+        Run(*window, "SaveWorkbookAs");
+        QTEST(chosen, "format");
+    }
+
+    // A template, with macros or without, opens as a new workbook filled from it, without a
+    // file: saving asks for a name, in a format that keeps the macros, and the template
+    // stays as it was.
+    void aTemplateOpensAsANewWorkbook_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("suggested");
+        QTest::newRow("template") << "Form.xltx" << "Book1.xlsx";
+        QTest::newRow("macro template") << "Form.xltm" << "Book1.xlsm";
+    }
+
     void aTemplateOpensAsANewWorkbook()
     {
-        const QString form = m_dir.filePath(QStringLiteral("Form.xltx"));
+        QFETCH(QString, form);
+        QFETCH(QString, suggested);
+        const QString template_ = m_dir.filePath(form);
         {
             spreadsheet::Workbook workbook;
+            workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
             workbook.setCellInput(0, 0, 0, QStringLiteral("form"));
-            QFile file(form);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(workbook.saveToXlsxData());
-        }
-        try {
-            spreadsheet::Workbook probe;
-            probe.loadFromFile(form);
-        } catch (const spreadsheet::SpreadsheetError&) {
-            QSKIP("The workbook model does not read templates in this branch yet: check this case once it does.");
+            workbook.saveToFile(template_);
         }
         const auto window = OpenWindow();
-        m_chosenPath = form;
+        m_chosenPath = template_;
         Run(*window, "OpenWorkbook");
         QCOMPARE(A1(*window), QStringLiteral("form"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Book1"));
         Edit(*window, QStringLiteral("filled"));
-        m_askedForSaving.clear();
-        m_chosenPath = m_dir.filePath(QStringLiteral("Filled.xlsx"));
+        QString offered;
+        window->askForPath = [&](bool, const QString& start) {
+            offered = start;
+            return m_dir.filePath(QStringLiteral("Filled.xlsx"));
+        };
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(m_askedForSaving, QList<bool>{true});
-        QCOMPARE(window->windowTitle(), m_chosenPath);
+        QCOMPARE(offered, m_dir.filePath(suggested));
+        QCOMPARE(window->windowTitle(), m_dir.filePath(QStringLiteral("Filled.xlsx")));
         spreadsheet::Workbook stored;
-        stored.loadFromFile(form);
+        stored.loadFromFile(template_);
         QCOMPARE(stored.cellInput(0, 0, 0), QStringLiteral("form"));
     }
 
