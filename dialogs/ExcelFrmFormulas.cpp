@@ -10,24 +10,6 @@
 #include <QLineEdit>
 #include <QUndoStack>
 
-namespace {
-
-// The editor open on the grid's current cell, in the grid or one of its frozen panes;
-// null when none is.
-QLineEdit* OpenEditor(spreadsheet::SheetGrid& grid)
-{
-    const QModelIndex current = grid.currentIndex();
-    if (auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(current)))
-        return editor;
-    for (QAbstractItemView* pane : grid.findChildren<QAbstractItemView*>()) {
-        if (auto* editor = qobject_cast<QLineEdit*>(pane->indexWidget(current)))
-            return editor;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void TExcelFrm::AutoSum(spreadsheet::AutoSumFunction function)
 {
     spreadsheet::SheetGrid& grid = *m_sheet->grid();
@@ -54,10 +36,10 @@ void TExcelFrm::AutoSum(spreadsheet::AutoSumFunction function)
 void TExcelFrm::InsertIntoFormula(const QString& text)
 {
     spreadsheet::SheetGrid& grid = *m_sheet->grid();
-    QLineEdit* editor = OpenEditor(grid);
+    QLineEdit* editor = grid.cellEditor();
     if (!editor) {
         static_cast<QAbstractItemView&>(grid).edit(grid.currentIndex());
-        editor = OpenEditor(grid);
+        editor = grid.cellEditor();
         if (!editor)
             return;   // a protected cell: the grid has said why
         editor->clear();

@@ -6,7 +6,6 @@
 #include "platform/spreadsheet/PagePrinter.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 
-#include <QFileInfo>
 #include <QPrinter>
 
 using spreadsheet::CellRange;
@@ -14,11 +13,11 @@ using spreadsheet::PageSetup;
 
 namespace {
 
-// A printer with the sheet's paper, its job named after the file.
-void SetUpPrinter(QPrinter& printer, const spreadsheet::Workbook& workbook, int sheet, const QString& path)
+// A printer with the sheet's paper, its job named after the workbook.
+void SetUpPrinter(QPrinter& printer, const spreadsheet::Workbook& workbook, int sheet, const QString& name)
 {
     spreadsheet::SetUpPaper(printer, workbook.sheet(sheet).pageSetup());
-    printer.setDocName(QFileInfo(path).fileName());
+    printer.setDocName(name);
 }
 
 } // namespace
@@ -27,7 +26,7 @@ void TExcelFrm::PrintSheet()
 {
     QPrinter printer(QPrinter::HighResolution);
     const int sheet = m_sheet->currentSheet();
-    SetUpPrinter(printer, m_sheet->workbook(), sheet, m_path);
+    SetUpPrinter(printer, m_sheet->workbook(), sheet, WorkbookName());
     spreadsheet::LayOutOnDevice(m_sheet->workbook(), sheet, printer);   // tells when there is nothing to print
     if (askForPrinter(printer))
         Guarded([&] { spreadsheet::PrintSheet(m_sheet->workbook(), sheet, printer); });
@@ -37,7 +36,7 @@ void TExcelFrm::PreviewSheet()
 {
     QPrinter printer(QPrinter::HighResolution);
     const int sheet = m_sheet->currentSheet();
-    SetUpPrinter(printer, m_sheet->workbook(), sheet, m_path);
+    SetUpPrinter(printer, m_sheet->workbook(), sheet, WorkbookName());
     spreadsheet::LayOutOnDevice(m_sheet->workbook(), sheet, printer);
     showPrintPreview(printer, [this, sheet](QPrinter& shown) {
         Guarded([&] { spreadsheet::PrintSheet(m_sheet->workbook(), sheet, shown); });

@@ -16,30 +16,80 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr QSize kExcelFrmClientSize{1045, 698};
 constexpr int kRibbonHeight = 124;
 constexpr int kFormulaBarHeight = 24;
+// What the window calls a workbook that has no file yet.
+const QString kNewWorkbookName = QStringLiteral("Book1");
 
-QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& folder)
+// The formats the file dialogs offer, by name and extension (Workbook's FileFormat).
+const QList<std::pair<QString, QString>> kWorkbookFormats{
+    {QStringLiteral("Workbook"), QStringLiteral("xlsx")},
+    {QStringLiteral("Macro-Enabled Workbook"), QStringLiteral("xlsm")},
+    {QStringLiteral("Template"), QStringLiteral("xltx")},
+    {QStringLiteral("Macro-Enabled Template"), QStringLiteral("xltm")},
+};
+
+// The place in kWorkbookFormats of the format of `path`; the first for any other file.
+qsizetype FormatIndexOf(const QString& path)
 {
-    const QString filter = QStringLiteral("Excel Workbook (*.xlsx)");
-    return forSaving ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), folder, filter)
-                     : QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), folder, filter);
+    const QString suffix = QFileInfo(path).suffix();
+    for (qsizetype i = 0; i < kWorkbookFormats.size(); ++i) {
+        if (suffix.compare(kWorkbookFormats[i].second, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+bool IsTemplate(const QString& path)
+{
+    const spreadsheet::FileFormat format = spreadsheet::FileFormatOf(path);
+    return format == spreadsheet::FileFormat::Template || format == spreadsheet::FileFormat::MacroTemplate;
+}
+
+QString AskWithFileDialog(QWidget* parent, bool forSaving, const QString& start)
+{
+    QStringList filters, patterns;
+    for (const auto& [name, extension] : kWorkbookFormats) {
+        filters << QStringLiteral("%1 (*.%2)").arg(name, extension);
+        patterns << QStringLiteral("*.") + extension;
+    }
+    QFileDialog dialog(parent, forSaving ? QStringLiteral("Save As") : QStringLiteral("Open"), start);
+    if (forSaving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(filters);
+        // It starts in the format of the file suggested. A name typed without an extension
+        // gets the chosen format's, before the dialog asks whether to replace a file of
+        // that name.
+        const auto useFormat = [&dialog](qsizetype index) { dialog.setDefaultSuffix(kWorkbookFormats.at(index).second); };
+        dialog.selectNameFilter(filters.at(FormatIndexOf(start)));
+        useFormat(FormatIndexOf(start));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&filters, useFormat](const QString& filter) { useFormat(std::max<qsizetype>(filters.indexOf(filter), 0)); });
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(QStringList{QStringLiteral("All Workbooks (%1)").arg(patterns.join(u' '))} + filters);
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 } // namespace
@@ -104,11 +154,25 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
     QList<RibbonItem> items = ExcelFrmRibbonItems(*this);
     for (RibbonItem& item : items) {
         if (item.run)
-            item.run = [this, run = item.run] { Guarded(run); };
+            item.run = [this, run = item.run] { RunCommand(run); };
         if (item.choose)
-            item.choose = [this, choose = item.choose](int entry) { Guarded([&] { choose(entry); }); };
+            item.choose = [this, choose = item.choose](int entry) { RunCommand([&] { choose(entry); }); };
         if (item.chooseText)
-            item.chooseText = [this, choose = item.chooseText](const QString& text) { Guarded([&] { choose(text); }); };
+            item.chooseText = [this, choose = item.chooseText](const QString& text) { RunCommand([&] { choose(text); }); };
+    }
+    // The keys of the File tab's commands, Save and Find.
+    const std::pair<QKeySequence::StandardKey, std::function<void()>> keys[]{
+        {QKeySequence::New, [this] { NewWorkbook(); }},
+        {QKeySequence::Open, [this] { OpenWorkbook(); }},
+        {QKeySequence::Save, [this] { SaveWorkbook(); }},
+        {QKeySequence::Print, [this] { PrintSheet(); }},
+        {QKeySequence::Find, [this] { ShowFindReplace(); }},
+    };
+    for (const auto& [key, command] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(key);
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        addAction(action);
     }
     m_ribbon = new Ribbon(items);
     m_ribbon->setFixedHeight(kRibbonHeight);
@@ -139,6 +203,7 @@ TExcelFrm::TExcelFrm(MessageBoxes& boxes, QWidget* parent)
             [this](const spreadsheet::Hyperlink& link) { Guarded([&] { FollowLink(link); }); });
     connect(m_sheet->workbook().undoStack(), &QUndoStack::indexChanged, this, &TExcelFrm::ShowCurrentFormat);
     connect(&m_sheet->workbook(), &spreadsheet::Workbook::workbookReset, this, &TExcelFrm::ShowCurrentFormat);
+    m_sheet->setFocus();   // the keyboard starts in the sheet, not in the formula bar before it
 }
 
 // What the sheet signals while it is destroyed with the window must not reach the window,
@@ -167,8 +232,21 @@ void TExcelFrm::Open(const QString& path, MessageBoxes& boxes)
 void TExcelFrm::LoadWorkbook(const QString& path)
 {
     m_sheet->loadFromFile(path);
+    m_folder = QFileInfo(path).absolutePath();
+    ShowFile(IsTemplate(path) ? QString() : path);
+}
+
+void TExcelFrm::ShowFile(const QString& path)
+{
     m_path = path;
-    setWindowTitle(path);
+    if (!path.isEmpty())
+        m_folder = QFileInfo(path).absolutePath();
+    setWindowTitle(path.isEmpty() ? kNewWorkbookName : path);
+}
+
+QString TExcelFrm::WorkbookName() const
+{
+    return m_path.isEmpty() ? kNewWorkbookName : QFileInfo(m_path).fileName();
 }
 
 void TExcelFrm::Guarded(const std::function<void()>& command)
@@ -176,45 +254,64 @@ void TExcelFrm::Guarded(const std::function<void()>& command)
     RunGuarded(m_boxes, this, command);
 }
 
+void TExcelFrm::RunCommand(const std::function<void()>& command)
+{
+    Guarded(command);
+    m_sheet->grid()->takeKeyboard();
+}
+
 bool TExcelFrm::MayReplaceWorkbook()
 {
+    m_sheet->grid()->commitEdit();   // what is being typed is an edit too
     if (m_sheet->workbook().undoStack()->isClean())
         return true;
     const MessageButton answer = m_boxes.show(
-        this, QStringLiteral("Confirm"),
-        QStringLiteral("Want to save your changes to '%1'").arg(QFileInfo(m_path).fileName()), MessageIcon::Question,
-        {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
+        this, QStringLiteral("Confirm"), QStringLiteral("Want to save your changes to '%1'").arg(WorkbookName()),
+        MessageIcon::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
     if (answer == MessageButton::Cancel)
         return false;
-    if (answer == MessageButton::No)
-        return true;
-    return RunGuarded(m_boxes, this, [this] { m_sheet->saveToFile(m_path); });
+    return answer == MessageButton::No || SaveWorkbook();
 }
 
 void TExcelFrm::NewWorkbook()
 {
-    if (MayReplaceWorkbook())
-        m_sheet->workbook().newWorkbook();
+    if (!MayReplaceWorkbook())
+        return;
+    m_sheet->workbook().newWorkbook();
+    ShowFile({});
 }
 
 void TExcelFrm::OpenWorkbook()
 {
     if (!MayReplaceWorkbook())
         return;
-    const QString path = askForPath(false, QFileInfo(m_path).absolutePath());
+    const QString path = askForPath(false, m_folder);
     if (!path.isEmpty())
         Guarded([&] { LoadWorkbook(path); });
 }
 
-void TExcelFrm::SaveWorkbookAs()
+bool TExcelFrm::SaveWorkbook()
 {
-    const QString path = askForPath(true, QFileInfo(m_path).absolutePath());
+    m_sheet->grid()->commitEdit();
+    // A new workbook has no file to save to: it is saved as one the user names.
+    if (m_path.isEmpty())
+        return SaveWorkbookAs();
+    return RunGuarded(m_boxes, this, [this] { m_sheet->saveToFile(m_path); });
+}
+
+bool TExcelFrm::SaveWorkbookAs()
+{
+    m_sheet->grid()->commitEdit();
+    // A new workbook is offered a name in the folder of the one shown before it, in a
+    // format that keeps the macros a template gave it.
+    const QString extension = m_sheet->workbook().hasMacros() ? QStringLiteral("xlsm") : QStringLiteral("xlsx");
+    const QString suggested = m_path.isEmpty() ? QDir(m_folder).filePath(kNewWorkbookName + u'.' + extension) : m_path;
+    const QString path = askForPath(true, suggested);
     if (path.isEmpty())
-        return;
-    Guarded([&] {
+        return false;
+    return RunGuarded(m_boxes, this, [&] {
         m_sheet->saveToFile(path);
-        m_path = path;
-        setWindowTitle(path);
+        ShowFile(path);
     });
 }
 
@@ -225,11 +322,6 @@ void TExcelFrm::ShowFindReplace()
     m_findReplace->show();
     m_findReplace->raise();
     m_findReplace->activateWindow();
-}
-
-QString TExcelFrm::WorkbookFolder() const
-{
-    return QFileInfo(m_path).absolutePath();
 }
 
 void TExcelFrm::FollowLink(const spreadsheet::Hyperlink& link)
@@ -253,6 +345,13 @@ void TExcelFrm::reject()
 {
     if (MayReplaceWorkbook())
         QDialog::reject();
+}
+
+void TExcelFrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void ShowCircularReference(MessageBoxes& boxes, QWidget* parent, const QString& cell)

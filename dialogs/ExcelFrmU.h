@@ -23,9 +23,14 @@ class SpreadSheet;
 
 // The spreadsheet window: one workbook of the package in a window of its own, with the
 // ribbon of commands, a formula bar bound to the sheet and the sheet tabs. Its caption is
-// the full path of the file it shows. Replacing or closing a workbook with edits that were
-// not saved asks whether to save them first. An edit that makes or keeps a circular
-// reference is warned of through `boxes`.
+// the full path of the file it shows; a new workbook, which has no file until it is saved
+// as one, is "Book1". Replacing or closing a workbook with edits that were not saved asks
+// whether to save them first. An edit that makes or keeps a circular reference is warned
+// of through `boxes`.
+//
+// The sheet has the keyboard when the window opens and after each command of the ribbon
+// or of the window's keys: Ctrl+N, Ctrl+O, Ctrl+S (Save As for a new workbook), Ctrl+P and
+// Ctrl+F (the grid's own keys: SheetGrid).
 class TExcelFrm final : public QDialog {
     Q_OBJECT
 
@@ -41,24 +46,36 @@ public:
     // shown.
     static void Open(const QString& path, MessageBoxes& boxes);
 
-    // Loads `path` and shows it; the caption becomes its path.
+    // Loads `path` and shows it; the caption becomes its path. A template (".xltx",
+    // ".xltm") fills a new workbook instead, which has no file.
     void LoadWorkbook(const QString& path);
 
-    // The File tab's commands. New keeps the caption until a save-as names a file.
+    // The File tab's commands, and Save; each first commits an edit open in a cell. Saving
+    // tells whether the workbook was saved (not when the user cancels, or the save failed
+    // and said why).
     void NewWorkbook();
     void OpenWorkbook();
-    void SaveWorkbookAs();
+    bool SaveWorkbook();
+    bool SaveWorkbookAs();
+    // The name of the workbook shown: its file's, or "Book1" for a new one.
+    QString WorkbookName() const;
 
     // Runs a command inside the error report; the window stays open.
     void Guarded(const std::function<void()>& command);
+    // Runs a command of the ribbon or of the window's keys: inside the error report, and
+    // then the keyboard goes back to the sheet.
+    void RunCommand(const std::function<void()>& command);
 
     // Shows the find and replace dialog beside the window, made on first use; null before.
     void ShowFindReplace();
     TFindReplaceFrm* findReplace() const { return m_findReplace; }
 
-    // Asks for the file that open and save-as work on (`forSaving`), starting in `folder`;
-    // empty when the user cancels. A file dialog unless a test sets another.
-    std::function<QString(bool forSaving, const QString& folder)> askForPath;
+    // Asks for the file that open and save-as work on (`forSaving`), starting at `start`
+    // (a folder; for saving, the file suggested); empty when the user cancels. A file
+    // dialog unless a test sets another: its formats are workbooks and templates, with or
+    // without macros; Save As starts in the format of the file suggested, and a name typed
+    // without an extension gets the chosen format's.
+    std::function<QString(bool forSaving, const QString& start)> askForPath;
 
     // Asks for a colour, starting from `current`; invalid when the user cancels. A colour
     // dialog unless a test sets another.
@@ -86,8 +103,8 @@ public:
     // Follows a link: to its place in the workbook (the current cell moves there), or to
     // its address, a file relative to the workbook's folder.
     void FollowLink(const spreadsheet::Hyperlink& link);
-    // The folder of the file shown.
-    QString WorkbookFolder() const;
+    // The folder of the file shown, or of the one shown last before a new workbook.
+    QString WorkbookFolder() const { return m_folder; }
 
     // Printing and the page setup of the sheet shown (ExcelFrmPrint.cpp). Print and
     // preview lay the sheet out on the paper the printer has, which starts as the page
@@ -157,8 +174,11 @@ public:
     std::function<std::optional<BorderChoice>(const BorderChoice& start)> askForBorders;
 
 protected:
-    // Closing (also by Escape) goes through here.
+    // Closing goes through here.
     void reject() override;
+    // Escape cancels what the sheet or the formula bar has going (an edit, a cut); one that
+    // reaches the window does not close it, as it would a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The ribbon's font boxes and toggles show the current cell's format.
@@ -166,12 +186,15 @@ private:
     // Whether the workbook may be replaced or closed: not edited, or saved, or the user
     // let its edits go. Cancel, or a save that failed, keeps it.
     bool MayReplaceWorkbook();
+    // The workbook shown now belongs to `path`, empty for none.
+    void ShowFile(const QString& path);
 
     MessageBoxes& m_boxes;
     spreadsheet::SpreadSheet* m_sheet;
     Ribbon* m_ribbon;
     TFindReplaceFrm* m_findReplace = nullptr;
     QString m_path;
+    QString m_folder;
 };
 
 // The warning both windows that show workbooks give for SpreadSheet::circularReference,

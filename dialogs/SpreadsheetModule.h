@@ -25,7 +25,8 @@ public:
     // Loads a workbook, replacing the one shown. Raises an error naming the file when it
     // cannot be loaded; the page then keeps what it showed.
     virtual void loadFromFile(const QString& path) = 0;
-    // Saves the workbook shown over `path`; raises an error when it cannot.
+    // Saves the workbook shown over `path`, with what is being typed in a cell; raises an
+    // error when it cannot.
     virtual void saveToFile(const QString& path) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "dialogs/ExcelFrmU.h"
 #include "dialogs/SpreadsheetModule.h"
 #include "platform/spreadsheet/FormulaBar.h"
+#include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 
 namespace {
@@ -30,7 +31,11 @@ public:
         m_sheet->setSheetTabsVisible(false);
     }
 
-    void saveToFile(const QString& path) override { m_sheet->saveToFile(path); }
+    void saveToFile(const QString& path) override
+    {
+        m_sheet->grid()->commitEdit();
+        m_sheet->saveToFile(path);
+    }
 
 private:
     // Owned by the window they are placed in.

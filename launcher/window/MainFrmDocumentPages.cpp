@@ -29,6 +29,7 @@ void TMainFrm::WireDocumentPages()
     WireButton(m_ui.ToolButton_OpenAsPDF, &TMainFrm::ToolButton_OpenAsPDFClick);
     WireButton(m_ui.ToolButton_BackExcel, &TMainFrm::ToolButton_BackExcelClick);
     WireButton(m_ui.ToolButton_SaveExcel, &TMainFrm::ToolButton_SaveExcelClick);
+    m_ui.ToolButton_SaveExcel->setShortcut(QKeySequence::Save);   // while the page shows
     WireEvents(m_ui.Label_ExcelForm, {.doubleClick = &TMainFrm::Label_ExcelFormDblClick});
     WireButton(m_ui.ToolButton_BackVideo, &TMainFrm::ToolButton_BackVideoClick);
     WireButton(m_ui.ToolButton_OpenAsVideo, &TMainFrm::ToolButton_OpenAsVideoClick);
@@ -93,6 +94,7 @@ std::pair<QDateTime, qint64> FileStamp(const QString& path)
 } // namespace
 
 // A workbook that cannot be loaded leaves the page and the current file as they were.
+// The workbook shown has the keyboard.
 void TMainFrm::HandOverSpreadsheet(const QString& path)
 {
     Unit.ReturnPageIndex = ActivePageIndex();
@@ -101,6 +103,7 @@ void TMainFrm::HandOverSpreadsheet(const QString& path)
     m_spreadsheetFileStamp = FileStamp(path);
     m_ui.Label_ExcelName->setText(BaseName(path));
     m_ui.PageControl_Main->setCurrentWidget(m_ui.Page_Excelz);
+    SpreadsheetPage().sheet()->setFocus();
 }
 
 // Before anything leaves the spreadsheet page: an edited workbook is saved, discarded or

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/SheetGrid.h"
 
+#include "platform/spreadsheet/CellNavigation.h"
 #include "platform/spreadsheet/CellPainting.h"
 #include "platform/spreadsheet/ClipboardHtml.h"
 #include "platform/spreadsheet/OutlineBar.h"
@@ -15,9 +16,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 #include <QUndoStack>
 
@@ -52,12 +55,14 @@ void DrawCommentMark(QPainter& painter, const QRect& rect)
     painter.drawPolygon(QPolygon({corner, corner - QPoint(size, 0), corner + QPoint(0, size)}));
 }
 
+} // namespace
+
 // Paints the cells from the workbook itself (one lookup per cell, no QVariant per role)
-// and edits them in a line edit whose Enter commits at once.
+// and edits them in a line edit, whose keys and focus the grid has a say in.
 class CellDelegate final : public QStyledItemDelegate {
 public:
-    CellDelegate(const SheetModel& model, QObject* parent)
-        : QStyledItemDelegate(parent), m_model(model) {}
+    CellDelegate(SheetGrid& grid, QObject* parent)
+        : QStyledItemDelegate(parent), m_grid(grid), m_model(grid.m_model) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -106,20 +111,25 @@ public:
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
+    // Commits the edit in `editor` and closes it; where the current cell goes next is the
+    // grid's to say. (Qt's delegates commit on Enter from a queued call; the grid commits
+    // at once.)
+    void commit(QLineEdit& editor)
+    {
+        emit commitData(&editor);
+        emit closeEditor(&editor, QAbstractItemDelegate::NoHint);
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        // Qt's delegates commit on Enter from a queued call; commit now, and let the view
-        // move on, as Tab does.
-        auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
-                return true;
-            }
-        }
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        const auto commit = [this, editor] { this->commit(*editor); };
+        if (editor && event->type() == QEvent::KeyPress
+            && m_grid.editorKeyPressed(*editor, *static_cast<QKeyEvent*>(event), commit))
+            return true;
+        if (editor && event->type() == QEvent::FocusOut && m_grid.keepsEditing(*editor))
+            return true;
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -142,8 +152,11 @@ private:
         return canvas;
     }
 
+    SheetGrid& m_grid;
     const SheetModel& m_model;
 };
+
+namespace {
 
 // Whether an edit that `trigger` would start is refused: the cell is locked on a
 // protected sheet (the model tells why).
@@ -154,21 +167,10 @@ bool EditRefused(const QAbstractItemView& view, SheetModel& model, const QModelI
     return starts && index.isValid() && !model.mayEdit(index.row(), index.column());
 }
 
-// Editing the content (F2, a double click) starts with the caret at its end; typing
-// replaces it (Qt selects the editor's text, the typed key replaces it).
-bool StartedEditing(QAbstractItemView& view, const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
-                    bool started)
+void SetUpView(QTableView& view, SheetGrid& grid)
 {
-    if (started && trigger != QAbstractItemView::AnyKeyPressed) {
-        if (auto* line = qobject_cast<QLineEdit*>(view.indexWidget(index)))
-            line->end(false);
-    }
-    return started;
-}
-
-void SetUpView(QTableView& view, const SheetModel& model)
-{
-    view.setItemDelegate(new CellDelegate(model, &view));
+    const SheetModel& model = grid.sheetModel();
+    view.setItemDelegate(new CellDelegate(grid, &view));
     view.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                          | QAbstractItemView::AnyKeyPressed);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -200,7 +202,8 @@ public:
     {
         setModel(&grid.m_model);
         setSelectionModel(grid.selectionModel());
-        SetUpView(*this, grid.m_model);
+        SetUpView(*this, grid);
+        viewport()->installEventFilter(&grid);   // pointing at cells (SheetGrid::pointWithMouse)
         setFocusPolicy(Qt::NoFocus);
         setFocusProxy(&grid);
         setFrameShape(QFrame::NoFrame);
@@ -216,7 +219,7 @@ public:
     {
         if (EditRefused(*this, m_grid.m_model, index, trigger))
             return false;
-        return StartedEditing(*this, index, trigger, QTableView::edit(index, trigger, event));
+        return m_grid.startedEditing(*this, index, trigger, QTableView::edit(index, trigger, event));
     }
 
 protected:
@@ -243,7 +246,8 @@ SheetGrid::SheetGrid(QWidget* parent)
     : QTableView(parent)
 {
     setModel(&m_model);
-    SetUpView(*this, m_model);
+    SetUpView(*this, *this);
+    viewport()->installEventFilter(this);   // pointing at cells (pointWithMouse)
     m_overlay = new SheetOverlay(*this);
     m_outlineBars = {new OutlineBar(*this, false), new OutlineBar(*this, true)};
     // The bars follow the rows and columns as they scroll and change size.
@@ -351,6 +355,13 @@ void SheetGrid::selectRange(const CellRange& range, int row, int column)
 
 bool SheetGrid::eventFilter(QObject* object, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove) {
+        const auto* view = qobject_cast<QTableView*>(object->parent());
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (view && object == view->viewport() && pointWithMouse(view->indexAt(mouse->position().toPoint()), *mouse))
+            return true;
+    }
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
         if (object != header->viewport())
             continue;
@@ -411,7 +422,15 @@ void SheetGrid::showSheet(int sheet)
 void SheetGrid::setCurrentCell(int row, int column)
 {
     m_model.ensureExtent(row + 1, column + 1);
-    selectionModel()->setCurrentIndex(m_model.index(row, column), QItemSelectionModel::ClearAndSelect);
+    placeCurrent(m_model.index(row, column));
+}
+
+void SheetGrid::placeCurrent(const QModelIndex& index)
+{
+    // Through the view, which keeps the cell as the one that Shift extends the selection
+    // from; selectionCommand() makes it the only one selected.
+    const QScopedValueRollback placing(m_placingCurrent, true);
+    setCurrentIndex(index);
 }
 
 void SheetGrid::setCellInput(int row, int column, const QString& input)
@@ -629,7 +648,136 @@ bool SheetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     // A frozen cell is edited in the pane that shows it.
     if (FrozenPane* pane = paneShowing(index))
         return pane->edit(index, trigger, event);
-    return StartedEditing(*this, index, trigger, QTableView::edit(index, trigger, event));
+    return startedEditing(*this, index, trigger, QTableView::edit(index, trigger, event));
+}
+
+// Editing the content (F2, a double click) starts with the caret at its end; typing
+// replaces it (Qt selects the editor's text, the typed key replaces it).
+bool SheetGrid::startedEditing(QAbstractItemView& view, const QModelIndex& index, EditTrigger trigger, bool started)
+{
+    if (!started)
+        return false;
+    m_editingTyped = trigger == AnyKeyPressed;
+    m_pointed.reset();
+    if (!m_editingTyped) {
+        if (auto* line = qobject_cast<QLineEdit*>(view.indexWidget(index)))
+            line->end(false);
+    }
+    return true;
+}
+
+QLineEdit* SheetGrid::cellEditor() const
+{
+    const QModelIndex current = currentIndex();
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(current)))
+        return editor;
+    for (const FrozenPane* pane : m_panes) {
+        if (auto* editor = pane ? qobject_cast<QLineEdit*>(pane->indexWidget(current)) : nullptr)
+            return editor;
+    }
+    return nullptr;
+}
+
+void SheetGrid::commitEdit()
+{
+    if (QLineEdit* editor = cellEditor()) {
+        // Through the delegate of the view that opened it: the grid or a frozen pane.
+        auto* view = static_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
+        static_cast<CellDelegate*>(view->itemDelegate())->commit(*editor);
+    }
+}
+
+void SheetGrid::takeKeyboard()
+{
+    if (QLineEdit* editor = cellEditor())
+        editor->setFocus();
+    else
+        setFocus();
+}
+
+bool SheetGrid::editorKeyPressed(QLineEdit& editor, const QKeyEvent& key, const std::function<void()>& commit)
+{
+    const bool shift = key.modifiers() & Qt::ShiftModifier;
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        commit();
+        moveCurrent(shift ? MoveUp : MoveDown);
+        return true;
+    }
+    struct Arrow {
+        CursorAction move;
+        int rowStep;
+        int columnStep;
+    };
+    static const QHash<int, Arrow> kArrows{{Qt::Key_Up, {MoveUp, -1, 0}}, {Qt::Key_Down, {MoveDown, 1, 0}},
+                                           {Qt::Key_Left, {MoveLeft, 0, -1}}, {Qt::Key_Right, {MoveRight, 0, 1}}};
+    const auto arrow = kArrows.constFind(key.key());
+    if (arrow == kArrows.cend() || !m_editingTyped || (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        if (!key.text().isEmpty())
+            m_pointed.reset();   // what is typed ends the pointing; the next reference is added
+        return false;
+    }
+    if (!mayPoint(editor)) {
+        commit();
+        moveCurrent(arrow->move);
+        return true;
+    }
+    // From the cell pointed at last, or else from the cell edited.
+    const bool goingOn = pointedAtCaret(editor);
+    const int row = std::clamp((goingOn ? m_pointed->row : currentRow()) + arrow->rowStep, 0, MaxRows - 1);
+    const int column = std::clamp((goingOn ? m_pointed->column : currentColumn()) + arrow->columnStep, 0, MaxColumns - 1);
+    const bool extend = shift && goingOn;
+    point(editor, extend ? m_pointed->anchorRow : row, extend ? m_pointed->anchorColumn : column, row, column);
+    return true;
+}
+
+bool SheetGrid::keepsEditing(QLineEdit& editor)
+{
+    if (!editor.text().startsWith(u'=') || QApplication::focusWidget() != this)
+        return false;
+    // The click goes on to pointWithMouse, which gives the editor the keyboard again; a
+    // click elsewhere in the grid (a scroll bar) leaves the editor to get it back here,
+    // unless it has been closed meanwhile.
+    QTimer::singleShot(0, this, [this, editor = QPointer(&editor)] {
+        if (editor && editor == cellEditor())
+            editor->setFocus();
+    });
+    return true;
+}
+
+bool SheetGrid::pointWithMouse(const QModelIndex& index, const QMouseEvent& event)
+{
+    QLineEdit* editor = cellEditor();
+    if (!editor || !editor->text().startsWith(u'=') || !(event.buttons() & Qt::LeftButton))
+        return false;
+    if (event.type() == QEvent::MouseMove) {
+        // A drag from a cell pointed at makes a range.
+        if (index.isValid() && pointedAtCaret(*editor))
+            point(*editor, m_pointed->anchorRow, m_pointed->anchorColumn, index.row(), index.column());
+    } else if (index.isValid() && mayPoint(*editor)) {
+        point(*editor, index.row(), index.column(), index.row(), index.column());
+    }
+    editor->setFocus();
+    return true;
+}
+
+bool SheetGrid::pointedAtCaret(const QLineEdit& editor) const
+{
+    return m_pointed && m_pointed->start + m_pointed->length == editor.cursorPosition();
+}
+
+bool SheetGrid::mayPoint(const QLineEdit& editor) const
+{
+    return pointedAtCaret(editor) || TakesReference(editor.text(), editor.cursorPosition());
+}
+
+void SheetGrid::point(QLineEdit& editor, int anchorRow, int anchorColumn, int row, int column)
+{
+    const QString reference = RangeReference({std::min(anchorRow, row), std::min(anchorColumn, column),
+                                              std::max(anchorRow, row), std::max(anchorColumn, column)});
+    const qsizetype start = pointedAtCaret(editor) ? m_pointed->start : editor.cursorPosition();
+    editor.setSelection(start, editor.cursorPosition() - start);
+    editor.insert(reference);
+    m_pointed = PointedReference{start, reference.size(), anchorRow, anchorColumn, row, column};
 }
 
 void SheetGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -641,7 +789,6 @@ void SheetGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
 void SheetGrid::moveAfterEdit(QAbstractItemDelegate::EndEditHint hint)
 {
     switch (hint) {
-    case QAbstractItemDelegate::SubmitModelCache: moveCurrent(MoveDown); break;  // Enter
     case QAbstractItemDelegate::EditNextItem: moveCurrent(MoveRight); break;     // Tab
     case QAbstractItemDelegate::EditPreviousItem: moveCurrent(MoveLeft); break;  // Shift+Tab
     default: break;
@@ -652,16 +799,52 @@ void SheetGrid::moveCurrent(CursorAction action)
 {
     const QModelIndex next = moveCursor(action, Qt::NoModifier);
     if (next.isValid())
-        selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        placeCurrent(next);
 }
 
 QModelIndex SheetGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    // Moving down or right from the last row or column offers more of them.
     const QModelIndex current = currentIndex();
-    if (current.isValid())
-        m_model.ensureExtent(current.row() + 2, current.column() + 2);
+    if (!current.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    // Moving down or right from the last row or column offers more of them.
+    const auto offer = [this](std::pair<int, int> cell) {
+        m_model.ensureExtent(cell.first + 2, cell.second + 2);
+        return m_model.index(cell.first, cell.second);
+    };
+    const Sheet& sheet = m_model.currentSheet();
+    const int row = current.row(), column = current.column();
+    if (modifiers & Qt::ControlModifier) {
+        switch (action) {
+        case MoveUp: return offer(DataEdge(sheet, row, column, -1, 0));
+        case MoveDown: return offer(DataEdge(sheet, row, column, 1, 0));
+        case MoveLeft: return offer(DataEdge(sheet, row, column, 0, -1));
+        case MoveRight: return offer(DataEdge(sheet, row, column, 0, 1));
+        case MoveEnd: {
+            const CellRange used = sheet.usedRange();
+            return offer(used.isEmpty() ? std::pair{0, 0} : std::pair{used.lastRow, used.lastColumn});
+        }
+        default: break;
+        }
+    }
+    offer({row, column});
     return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags SheetGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (m_placingCurrent)
+        return QItemSelectionModel::ClearAndSelect;
+    // Ctrl with a key that moves goes to the edge of the data (moveCursor) and selects the
+    // cell reached, Shift extending the selection to it, as without Ctrl.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        static const QList<int> kMoves{Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+        if (key->modifiers() & Qt::ControlModifier && kMoves.contains(key->key()))
+            return key->modifiers() & Qt::ShiftModifier ? QItemSelectionModel::SelectCurrent
+                                                        : QItemSelectionModel::ClearAndSelect;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void SheetGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -6,12 +6,16 @@
 #include <QTableView>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <tuple>
+
+class QLineEdit;
 
 namespace spreadsheet {
 
 struct HtmlCell;
+class CellDelegate;
 class FrozenPane;
 class OutlineBar;
 class SheetOverlay;
@@ -22,10 +26,18 @@ class SheetOverlay;
 // the outline bars of grouped rows and columns.
 //
 // Keys: typing starts editing with the typed text, F2 (or a double click) edits the
-// cell's content; in the editor Enter commits and moves down, Tab right, Shift+Tab left,
-// Escape cancels. Outside it Enter and Tab move the same way, Delete clears the selected
-// cells, Ctrl+C/X/V copy, cut and paste, Escape cancels a cut, Ctrl+Z undoes and Ctrl+Y
-// (or Ctrl+Shift+Z) redoes. Every change is an undoable step of the workbook.
+// cell's content; in the editor Enter commits and moves down, Tab right (Shift: up and
+// left), Escape cancels, and once editing was started by typing the arrow keys commit and
+// move too. Outside it Enter and Tab move the same way, Ctrl with an arrow goes to the
+// edge of the data (Ctrl+Home to A1, Ctrl+End to the last row and column with data;
+// Shift extends the selection), Delete clears the selected cells, Ctrl+C/X/V copy, cut
+// and paste, Escape cancels a cut, Ctrl+Z undoes and Ctrl+Y (or Ctrl+Shift+Z) redoes.
+// Every change is an undoable step of the workbook.
+//
+// Pointing: while a formula is typed in a cell, a click on a cell (a drag: on a range) or,
+// once editing was started by typing, an arrow key (with Shift: a range) puts the cell's
+// reference into the formula where one may go (TakesReference), the next one replacing it;
+// a click never commits a formula being typed.
 class SheetGrid final : public QTableView {
     Q_OBJECT
 
@@ -53,6 +65,13 @@ public:
 
     // The rectangle around the selection; the current cell when nothing is selected.
     CellRange selectedRange() const;
+
+    // The editor open on the current cell, in the grid or a frozen pane; null when none is.
+    QLineEdit* cellEditor() const;
+    // Gives the keyboard to the grid, or to the current cell's editor while one is open.
+    void takeKeyboard();
+    // Commits the edit open on the current cell, if one is, which stays the current cell.
+    void commitEdit();
 
     // Copying puts the selected cells on the clipboard (CellClipboard); cutting also marks
     // them with a dashed frame until they are pasted, the cut is cancelled (Escape) or
@@ -90,11 +109,14 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
 
 private:
+    friend class CellDelegate;
     friend class FrozenPane;
 
     // The sheet's sizes, hidden rows and columns, merges and grid lines, on a view of it
@@ -109,6 +131,32 @@ private:
     void growToFill();
     void moveAfterEdit(QAbstractItemDelegate::EndEditHint hint);
     void moveCurrent(CursorAction action);
+    // Makes `index` the current cell and the only one selected, from which Shift then
+    // extends the selection.
+    void placeCurrent(const QModelIndex& index);
+
+    // In-place editing, with the cell delegate: `started` tells whether `view` (the grid
+    // or a frozen pane) opened an editor on `index`; returns it.
+    bool startedEditing(QAbstractItemView& view, const QModelIndex& index, EditTrigger trigger, bool started);
+    // A key pressed in the cell's editor that the grid handles rather than the editor
+    // (true): Enter, and the arrows once editing was started by typing. `commit` commits
+    // the edit and closes the editor.
+    bool editorKeyPressed(QLineEdit& editor, const QKeyEvent& key, const std::function<void()>& commit);
+    // Whether the editor, losing the keyboard, stays open: a formula being typed when the
+    // grid is clicked, which then points at the cell clicked.
+    bool keepsEditing(QLineEdit& editor);
+    // A mouse press, drag or double click on the cell `index` of a view while a formula is
+    // typed; whether it was taken for pointing (no other handling then).
+    bool pointWithMouse(const QModelIndex& index, const QMouseEvent& event);
+    // Whether the reference the user pointed at last ends at the editor's caret, so that
+    // pointing again replaces it.
+    bool pointedAtCaret(const QLineEdit& editor) const;
+    // Whether pointing now puts a reference into the editor's formula: in place of the one
+    // pointed at last, or at the caret where a reference may go.
+    bool mayPoint(const QLineEdit& editor) const;
+    // Puts the reference to the cells from (anchorRow, anchorColumn) to (row, column) at the
+    // editor's caret, in place of the one pointed at last.
+    void point(QLineEdit& editor, int anchorRow, int anchorColumn, int row, int column);
     void layoutFrozenPanes();
     void putOnClipboard(bool cut);
     // The cells cut from the sheet shown, which the dashed frame marks.
@@ -125,6 +173,22 @@ private:
 
     SheetModel m_model;
     SheetOverlay* m_overlay;
+    // Whether the open editor was opened by typing, so that the arrow keys commit the edit
+    // or point at cells rather than move the editor's caret.
+    bool m_editingTyped = false;
+    // The reference that pointing put into the formula being typed: where it is in the
+    // editor's text, the cell Shift (or a drag) extends it from, and the cell it reaches.
+    struct PointedReference {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        int anchorRow = 0;
+        int anchorColumn = 0;
+        int row = 0;
+        int column = 0;
+    };
+    std::optional<PointedReference> m_pointed;
+    // Set while placeCurrent() places the current cell.
+    bool m_placingCurrent = false;
     // The panes over the grid's top rows and left columns that do not scroll: the rows,
     // the columns and the corner where they meet (null when nothing is frozen).
     enum Pane { TopRows, LeftColumns, Corner };

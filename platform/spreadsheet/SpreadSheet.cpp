@@ -17,6 +17,7 @@ SpreadSheet::SpreadSheet(QWidget* parent)
     , m_tabs(new QTabBar(this))
 {
     m_grid->setObjectName(QStringLiteral("SheetGrid"));
+    setFocusProxy(m_grid);   // the control takes the keyboard in its grid
     m_tabs->setObjectName(QStringLiteral("SheetTabs"));
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setDrawBase(false);

@@ -10,7 +10,8 @@ namespace spreadsheet {
 
 // The spreadsheet control: a workbook it owns, shown in a grid with the sheet tabs below
 // it. Before a file is loaded it holds the empty workbook with the one sheet "Sheet1".
-// A FormulaBar bound to grid() shows and edits the active cell.
+// A FormulaBar bound to grid() shows and edits the active cell. Focusing the control
+// gives the grid the keyboard.
 class SpreadSheet final : public QWidget {
     Q_OBJECT
 

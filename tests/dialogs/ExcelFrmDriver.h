@@ -21,6 +21,15 @@ inline spreadsheet::SheetGrid& Grid(const TExcelFrm& window) { return *window.sh
 // The steps the workbook can undo.
 inline int Steps(const TExcelFrm& window) { return Book(window).undoStack()->count(); }
 
+// Shows the window as the active one, which the keyboard goes to.
+inline void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("the window did not become active");
+}
+
 // Runs the ribbon's command `name`, as a click on its button does.
 inline void Run(TExcelFrm& window, const char* name) { window.ribbon()->action(name)->trigger(); }
 

@@ -14,8 +14,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
@@ -31,12 +34,27 @@ class ExcelFrmTest : public QObject {
         workbook.saveToFile(m_path);
         auto window = std::make_unique<TExcelFrm>(m_boxes);
         window->LoadWorkbook(m_path);
+        m_fileDialog = window->askForPath;
         window->askForPath = [this](bool forSaving, const QString&) {
             m_askedForSaving.append(forSaving);
             return m_chosenPath;
         };
-        window->show();
+        ShowActive(*window);
         return window;
+    }
+
+    // Runs `answer` on the next file dialog once it is shown, in the dialog's own loop.
+    void AnswerFileDialog(const std::function<void(QFileDialog&)>& answer)
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [timer, answer] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                answer(*dialog);
+            }
+        });
+        timer->start(10);
     }
 
     static QString A1(const TExcelFrm& window) { return window.sheet()->workbook().cellInput(0, 0, 0); }
@@ -47,6 +65,8 @@ class ExcelFrmTest : public QObject {
     QString m_path = m_dir.filePath(QStringLiteral("Data.xlsx"));
     QString m_chosenPath;
     QList<bool> m_askedForSaving;
+    // The window's own file dialog, which OpenWindow replaces.
+    std::function<QString(bool forSaving, const QString& start)> m_fileDialog;
     RecordingMessageBoxes m_boxes;
 
 private slots:
@@ -96,7 +116,7 @@ private slots:
     }
 
     // The caption is the full path of the file shown: after open and save-as the new
-    // file's, after new the one before.
+    // file's; a new workbook has none, and is "Book1".
     void captionFollowsTheFile()
     {
         const auto window = OpenWindow();
@@ -112,13 +132,219 @@ private slots:
         window->ribbon()->action(QStringLiteral("NewWorkbook"))->trigger();
         QVERIFY(m_boxes.shown.isEmpty()); // saved: nothing to ask
         QCOMPARE(A1(*window), QString());
-        QCOMPARE(window->windowTitle(), m_chosenPath);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Book1"));
 
         m_chosenPath = m_path;
         window->ribbon()->action(QStringLiteral("OpenWorkbook"))->trigger();
         QCOMPARE(A1(*window), QStringLiteral("7"));
         QCOMPARE(window->windowTitle(), m_path);
         QCOMPARE(m_askedForSaving, (QList<bool>{true, false}));
+    }
+
+    // A new workbook has no file, and a workbook opened after another has its own: every
+    // way of saving writes the workbook shown to its own file (a new one asks for a name
+    // through Save As), never to the file of the workbook shown before.
+    void savingWritesOnlyTheWorkbooksOwnFile_data()
+    {
+        QTest::addColumn<bool>("newWorkbook");  // File > New on Data.xlsx; else Open of Other.xlsx
+        QTest::addColumn<QString>("how");       // close, Ctrl+S, New, Open, each answered Yes
+        QTest::addColumn<QString>("saveAs");    // what Save As is answered: a file name, or cancelled
+        QTest::addColumn<QString>("question");  // the file the question names; none when not asked
+        QTest::addColumn<QString>("savedTo");   // the file that holds the edit afterwards; none
+
+        QTest::newRow("new, closed") << true << "close" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
+        QTest::newRow("new, closed, Save As cancelled") << true << "close" << "" << "Book1" << "";
+        QTest::newRow("new, Ctrl+S") << true << "Ctrl+S" << "Saved.xlsx" << "" << "Saved.xlsx";
+        QTest::newRow("new, New") << true << "New" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
+        QTest::newRow("new, Open") << true << "Open" << "Saved.xlsx" << "Book1" << "Saved.xlsx";
+        QTest::newRow("opened after another, closed") << false << "close" << "" << "Other.xlsx" << "Other.xlsx";
+        QTest::newRow("opened after another, Ctrl+S") << false << "Ctrl+S" << "" << "" << "Other.xlsx";
+        QTest::newRow("opened after another, New") << false << "New" << "" << "Other.xlsx" << "Other.xlsx";
+        QTest::newRow("opened after another, Open") << false << "Open" << "" << "Other.xlsx" << "Other.xlsx";
+    }
+
+    void savingWritesOnlyTheWorkbooksOwnFile()
+    {
+        QFETCH(bool, newWorkbook);
+        QFETCH(QString, how);
+        QFETCH(QString, saveAs);
+        QFETCH(QString, question);
+        QFETCH(QString, savedTo);
+        const QString other = m_dir.filePath(QStringLiteral("Other.xlsx"));
+        const QString saved = m_dir.filePath(QStringLiteral("Saved.xlsx"));
+        QFile::remove(saved);
+        {
+            spreadsheet::Workbook workbook;
+            workbook.setCellInput(0, 0, 0, QStringLiteral("other"));
+            workbook.saveToFile(other);
+        }
+        const auto window = OpenWindow();
+        window->askForPath = [&](bool forSaving, const QString&) {
+            m_askedForSaving.append(forSaving);
+            return forSaving ? (saveAs.isEmpty() ? QString() : m_dir.filePath(saveAs)) : other;
+        };
+        Run(*window, newWorkbook ? "NewWorkbook" : "OpenWorkbook");
+        Edit(*window, QStringLiteral("8"));
+        m_askedForSaving.clear();
+
+        m_boxes.answers.enqueue(MessageButton::Yes);
+        if (how == u"close")
+            window->close();
+        else if (how == u"Ctrl+S")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        else
+            Run(*window, how == u"New" ? "NewWorkbook" : "OpenWorkbook");
+
+        // The files as they are on disk now.
+        const auto stored = [](const QString& path) {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(path);
+            return workbook.cellInput(0, 0, 0);
+        };
+        QCOMPARE(stored(m_path), QStringLiteral("7"));
+        QCOMPARE(stored(other), savedTo == u"Other.xlsx" ? QStringLiteral("8") : QStringLiteral("other"));
+        QCOMPARE(QFile::exists(saved), savedTo == u"Saved.xlsx");
+        if (QFile::exists(saved))
+            QCOMPARE(stored(saved), QStringLiteral("8"));
+        QStringList asked;
+        for (const auto& box : m_boxes.shown)
+            asked.append(box.text);
+        QCOMPARE(asked, question.isEmpty() ? QStringList()
+                                           : QStringList{QStringLiteral("Want to save your changes to '%1'").arg(question)});
+        QCOMPARE(m_askedForSaving.contains(true), newWorkbook);
+        if (how == u"close")
+            QCOMPARE(window->isVisible(), savedTo.isEmpty());
+    }
+
+    // A name typed without an extension in Save As gets the one of the format chosen.
+    void saveAsAddsTheChosenFormatsExtension_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("workbook") << "Workbook (*.xlsx)" << "Report" << "Report.xlsx";
+        QTest::newRow("extension typed") << "Workbook (*.xlsx)" << "Report.xlsx" << "Report.xlsx";
+        QTest::newRow("macro workbook") << "Macro-Enabled Workbook (*.xlsm)" << "Report" << "Report.xlsm";
+        QTest::newRow("template") << "Template (*.xltx)" << "Report" << "Report.xltx";
+    }
+
+    void saveAsAddsTheChosenFormatsExtension()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFile::remove(m_dir.filePath(chosen));   // else the dialog asks whether to replace it
+        const auto window = OpenWindow();
+        QString path;
+        window->askForPath = [&](bool forSaving, const QString& start) { return path = m_fileDialog(forSaving, start); };
+        AnswerFileDialog([&](QFileDialog& dialog) {
+            // As the user does: the format from the list, the name typed, Enter.
+            auto* formats = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(formats && name);
+            formats->setFocus();
+            for (int step = 0; step < formats->count() && formats->currentText() != format; ++step)
+                QTest::keyClick(formats, Qt::Key_Down);
+            name->setFocus();
+            name->clear();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Run(*window, "SaveWorkbookAs");
+        QCOMPARE(path, m_dir.filePath(chosen));
+        // Saved under that name, in that format.
+        QVERIFY(m_boxes.shown.isEmpty());
+        QCOMPARE(window->windowTitle(), path);
+        spreadsheet::Workbook saved;
+        saved.loadFromFile(path);
+        QCOMPARE(saved.fileFormat(), spreadsheet::FileFormatOf(path));
+    }
+
+    // Open and Save As offer workbooks, macro-enabled workbooks and templates.
+    void theFileDialogsOfferEveryFormat()
+    {
+        const auto window = OpenWindow();
+        window->askForPath = m_fileDialog;
+        for (const char* command : {"OpenWorkbook", "SaveWorkbookAs"}) {
+            QString offered;
+            AnswerFileDialog([&](QFileDialog& dialog) {
+                offered = dialog.nameFilters().join(u';');
+                dialog.reject();
+            });
+            Run(*window, command);
+            for (const char* pattern : {"*.xlsx", "*.xlsm", "*.xltx"})
+                QVERIFY2(offered.contains(QLatin1String(pattern)), qPrintable(QString(command) + ": " + offered));
+        }
+    }
+
+    // Save As starts in the format of the workbook's file, and of the macros it holds.
+    void saveAsStartsInTheWorkbooksFormat_data()
+    {
+        QTest::addColumn<QString>("file");   // opened after Data.xlsx; none: Data.xlsx itself
+        QTest::addColumn<QString>("format");
+        QTest::newRow("workbook") << "" << "Workbook (*.xlsx)";
+        QTest::newRow("macro workbook") << "Macros.xlsm" << "Macro-Enabled Workbook (*.xlsm)";
+    }
+
+    void saveAsStartsInTheWorkbooksFormat()
+    {
+        QFETCH(QString, file);
+        const auto window = OpenWindow();
+        if (!file.isEmpty()) {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
+            workbook.saveToFile(m_dir.filePath(file));
+            window->LoadWorkbook(m_dir.filePath(file));
+        }
+        window->askForPath = m_fileDialog;
+        QString chosen;
+        AnswerFileDialog([&](QFileDialog& dialog) {
+            chosen = dialog.selectedNameFilter();
+            dialog.reject();
+        });
+        Run(*window, "SaveWorkbookAs");
+        QTEST(chosen, "format");
+    }
+
+    // A template, with macros or without, opens as a new workbook filled from it, without a
+    // file: saving asks for a name, in a format that keeps the macros, and the template
+    // stays as it was.
+    void aTemplateOpensAsANewWorkbook_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("suggested");
+        QTest::newRow("template") << "Form.xltx" << "Book1.xlsx";
+        QTest::newRow("macro template") << "Form.xltm" << "Book1.xlsm";
+    }
+
+    void aTemplateOpensAsANewWorkbook()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, suggested);
+        const QString template_ = m_dir.filePath(form);
+        {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
+            workbook.setCellInput(0, 0, 0, QStringLiteral("form"));
+            workbook.saveToFile(template_);
+        }
+        const auto window = OpenWindow();
+        m_chosenPath = template_;
+        Run(*window, "OpenWorkbook");
+        QCOMPARE(A1(*window), QStringLiteral("form"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Book1"));
+        Edit(*window, QStringLiteral("filled"));
+        QString offered;
+        window->askForPath = [&](bool, const QString& start) {
+            offered = start;
+            return m_dir.filePath(QStringLiteral("Filled.xlsx"));
+        };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(offered, m_dir.filePath(suggested));
+        QCOMPARE(window->windowTitle(), m_dir.filePath(QStringLiteral("Filled.xlsx")));
+        spreadsheet::Workbook stored;
+        stored.loadFromFile(template_);
+        QCOMPARE(stored.cellInput(0, 0, 0), QStringLiteral("form"));
     }
 
     void saveAsOtherFormatsIsRefused()

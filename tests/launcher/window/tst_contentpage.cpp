@@ -341,6 +341,45 @@ private slots:
         QVERIFY(Unit.CurrentExcelFile.isEmpty());
     }
 
+    // The keys typed on a workbook just handed over go into its current cell.
+    void typingGoesIntoTheWorkbookHandedOver()
+    {
+        std::unique_ptr<TMainFrm> window;
+        OpenDataWorkbook(window);
+        auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), '7');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(sheet->workbook().cellInput(0, 0, 0), QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), sheet->grid());
+    }
+
+    // A workbook handed over after another is saved to its own file, by Save and by Ctrl+S
+    // (with what is still being typed).
+    void aWorkbookHandedOverAfterAnotherIsSavedToItsOwnFile()
+    {
+        std::unique_ptr<TMainFrm> window;
+        WritePackage(m_dir->path(), {"Bots/Sheets/run.zbs"});
+        WriteWorkbook(root() + "Bots/Sheets/Other.xlsx", "other");
+        OpenDataWorkbook(window);
+        Click(window->findChild<QWidget*>("ToolButton_BackExcel"));
+        ClickSlot(*window, "Other");
+        auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
+        const auto stored = [&](const QString& name) {
+            spreadsheet::Workbook workbook;
+            workbook.loadFromFile(root() + "Bots/Sheets/" + name);
+            return workbook.cellInput(0, 0, 0);
+        };
+        QTest::keyClick(QApplication::focusWidget(), '8');   // on A1, its editor left open
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(stored("Other.xlsx"), QStringLiteral("8"));   // the button shows itself pressed first
+        EditFirstCell(sheet, "9");
+        Click(window->findChild<QWidget*>("ToolButton_SaveExcel"));
+        QCOMPARE(stored("Other.xlsx"), QStringLiteral("9"));
+        QCOMPARE(stored("Data.xlsx"), QStringLiteral("1"));
+        QVERIFY(m_test->boxes.shown.isEmpty());
+    }
+
     // Kept edits on the page (Cancel) while the spreadsheet window saves over the file:
     // the page's Save then asks before it overwrites the window's save.
     void aWorkbookSavedInTheWindowIsNotOverwrittenUnasked()
