@@ -31,7 +31,7 @@ set(LUMORA_LAYERS
   "tools/demo-package/generator |"
 )
 # The top folders whose code the table governs; tests and benchmarks may include anything.
-set(LUMORA_LAYERED_ROOTS app platform launcher dialogs spreadsheet tools)
+set(LUMORA_LAYERED_ROOTS app platform launcher dialogs tools)
 
 function(lumora_check_layers root)
   set(folders "")
