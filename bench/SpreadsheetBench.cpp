@@ -26,6 +26,7 @@
 #include "BenchResult.h"
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SpreadSheet.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,7 +71,7 @@ void Generate(const QString& path)
         workbook.setCell(0, row, 2, spreadsheet::CellValue::fromNumber(count));
         workbook.setCell(0, row, 3, spreadsheet::CellValue::fromNumber(price * count), QStringLiteral("B%1*C%1").arg(r));
     }
-    workbook.saveToFile(path);
+    SaveToFile(workbook, path);
 }
 
 // The child: shows the empty control, then opens the file in it and waits for the grid
@@ -169,7 +170,7 @@ int Recalculate(int edits)
         spreadsheet::Workbook generated;
         GenerateTotals(generated, i == 0);
         new spreadsheet::Calculator(&workbooks[i]);
-        workbooks[i].loadFromXlsxData(generated.saveToXlsxData(), QStringLiteral("totals.xlsx"));
+        LoadFromXlsxData(workbooks[i], SaveToXlsxData(generated), QStringLiteral("totals.xlsx"));
     }
     std::array<std::vector<double>, 2> milliseconds;
     std::mt19937 random(7);
@@ -216,7 +217,7 @@ QByteArray FormulaWorkbook()
                                         .arg(r)
                                         .arg(row));
     }
-    return workbook.saveToXlsxData();
+    return SaveToXlsxData(workbook);
 }
 
 // Times one edit of an input, and the whole calculation on load, next to LibreOffice
@@ -232,11 +233,11 @@ int Formulas(int edits)
     new spreadsheet::Calculator(&workbook);
     QElapsedTimer timer;
     timer.start();
-    workbook.loadFromXlsxData(xlsx, QStringLiteral("formulas.xlsx"));
+    LoadFromXlsxData(workbook, xlsx, QStringLiteral("formulas.xlsx"));
     const double load = timer.nsecsElapsed() / 1e6;
     spreadsheet::Workbook withoutCalculator;
     timer.restart();
-    withoutCalculator.loadFromXlsxData(xlsx, QStringLiteral("formulas.xlsx"));
+    LoadFromXlsxData(withoutCalculator, xlsx, QStringLiteral("formulas.xlsx"));
     const double read = timer.nsecsElapsed() / 1e6;
 
     std::vector<double> milliseconds;
@@ -264,7 +265,7 @@ int Formulas(int edits)
         file.open(QIODevice::WriteOnly);
         file.write(xlsx);
     }
-    workbook.saveToFile(calculated);
+    SaveToFile(workbook, calculated);
     for (const QString& file : {calculate, calculated}) {
         std::vector<double> runs;
         for (int run = 0; run < 4; ++run) {
@@ -304,12 +305,12 @@ int OpenAndSave(int runs, QString file)
         spreadsheet::Workbook workbook;
         QElapsedTimer timer;
         timer.start();
-        workbook.loadFromFile(file);
+        LoadFromFile(workbook, file);
         const double open = timer.nsecsElapsed() / 1e6;
         const spreadsheet::CellRange used = workbook.sheet(0).usedRange();
         workbook.setCell(0, (used.firstRow + used.lastRow) / 2, used.firstColumn, spreadsheet::CellValue::fromNumber(run));
         timer.restart();
-        workbook.saveToFile(saved);
+        SaveToFile(workbook, saved);
         const double save = timer.nsecsElapsed() / 1e6;
         if (run == 0)
             continue;  // the warm-up

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/spreadsheet/ConditionalFormat.h"
+#include "platform/spreadsheet/formula/ConditionalEvaluation.h"
 
 class QPainter;
 class QRect;

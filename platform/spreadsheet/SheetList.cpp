@@ -2,7 +2,6 @@
 // step, with the defined names and stale results' marks that follow it.
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
-#include "platform/spreadsheet/ZipContainer.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,12 +33,11 @@ int Workbook::insertSheet(int before)
     }
     // A part beside the workbook's that neither the container nor another sheet has;
     // saving makes it.
-    const ZipReader zip(m_content.container);
     const qsizetype slash = m_content.workbookPart.lastIndexOf(u'/');
     const QString folder = m_content.workbookPart.left(slash + 1);
     for (int number = 1; added->m_partName.isEmpty(); ++number) {
         const QString part = folder + QStringLiteral("worksheets/sheet%1.xml").arg(number);
-        const bool taken = zip.contains(part) || std::any_of(m_content.sheets.begin(), m_content.sheets.end(), [&](const auto& sheet) {
+        const bool taken = m_content.containerParts.contains(part.toCaseFolded()) || std::any_of(m_content.sheets.begin(), m_content.sheets.end(), [&](const auto& sheet) {
             return sheet->m_partName.compare(part, Qt::CaseInsensitive) == 0;
         });
         if (!taken)

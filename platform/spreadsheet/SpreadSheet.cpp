@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/Sorting.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -46,12 +47,12 @@ SpreadSheet::SpreadSheet(QWidget* parent)
 
 void SpreadSheet::loadFromFile(const QString& path)
 {
-    m_workbook->loadFromFile(path);
+    LoadFromFile(*m_workbook, path);
 }
 
 void SpreadSheet::saveToFile(const QString& path)
 {
-    m_workbook->saveToFile(path);
+    SaveToFile(*m_workbook, path);
 }
 
 FormatParts SpreadSheet::currentFormat() const

@@ -1,34 +1,25 @@
 #include "platform/spreadsheet/Workbook.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/RegularFile.h"
-#include "platform/spreadsheet/ConditionalFormat.h"
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Sorting.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/SwapCommand.h"
-#include "platform/spreadsheet/XlsxFile.h"
 
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <numeric>
 #include <set>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace spreadsheet {
 
@@ -307,13 +298,78 @@ private:
 };
 
 Workbook::Workbook(QObject* parent)
-    : QObject(parent), m_undoStack(new QUndoStack(this))
+    : QObject(parent), m_content(BlankContent()), m_undoStack(new QUndoStack(this))
 {
-    m_content = XlsxReader::read(BlankXlsx(), QStringLiteral("Sheet1"));
-    WatchConditionalStatistics(*this);
+    watchConditionalStatistics();
+}
+
+// What reading the file that saving a new workbook writes gives: the sheet "Sheet1" in
+// its usual part, and the default styles (one font, the two fills every file has, one
+// border, one cell format).
+Workbook::Content Workbook::BlankContent()
+{
+    Content content;
+    auto sheet = std::make_unique<Sheet>();
+    sheet->m_name = QStringLiteral("Sheet1");
+    sheet->m_partName = QStringLiteral("xl/worksheets/sheet1.xml");
+    content.sheets.push_back(std::move(sheet));
+    Font font;
+    font.name = QStringLiteral("Calibri");
+    Fill gray;
+    gray.pattern = QStringLiteral("gray125");
+    content.fonts = {font};
+    content.fills = {Fill{}, gray};
+    content.borders = {Border{}};
+    content.cellFormats = {CellFormat{}};
+    content.fileFonts = content.fonts.size();
+    content.fileFills = content.fills.size();
+    content.fileBorders = content.borders.size();
+    content.fileCellFormats = content.cellFormats.size();
+    return content;
+}
+
+void Workbook::reset(Content content)
+{
+    m_content = std::move(content);
+    m_undoStack->clear();
+    emit workbookReset();
 }
 
 Workbook::~Workbook() = default;
+
+void Workbook::watchConditionalStatistics()
+{
+    const auto forget = [this](int sheet) {
+        if (sheet < 0 || sheet >= sheetCount())
+            return;
+        const Sheet& target = this->sheet(sheet);
+        target.m_conditionalStatistics.reset();
+        target.m_conditionalFormulaValues.clear();
+    };
+    connect(this, &Workbook::markupChanged, this, forget);
+    // A formula may read any cell or name.
+    const auto forgetFormulaValues = [this] {
+        for (const auto& sheet : m_content.sheets)
+            sheet->m_conditionalFormulaValues.clear();
+    };
+    connect(this, &Workbook::definedNamesChanged, this, forgetFormulaValues);
+    connect(this, &Workbook::cellsChanged, this, [this, forget, forgetFormulaValues](int sheet, const CellRange& changed) {
+        forgetFormulaValues();
+        if (sheet < 0 || sheet >= sheetCount())
+            return;
+        for (const ConditionalFormat& format : this->sheet(sheet).conditionalFormats()) {
+            for (const CellRange& range : format.ranges) {
+                if (range.firstRow <= changed.lastRow && changed.firstRow <= range.lastRow
+                    && range.firstColumn <= changed.lastColumn && changed.firstColumn <= range.lastColumn)
+                    return forget(sheet);
+            }
+        }
+    });
+    connect(this, &Workbook::structureChanged, this, [this, forget] {
+        for (int sheet = 0; sheet < sheetCount(); ++sheet)
+            forget(sheet);
+    });
+}
 
 FileFormat FileFormatOf(const QString& path)
 {
@@ -329,58 +385,9 @@ FileFormat FileFormatOf(const QString& path)
                                .arg(suffix.isEmpty() ? QObject::tr("no extension") : u'.' + suffix));
 }
 
-void Workbook::loadFromFile(const QString& path)
-{
-    FileFormatOf(path);   // refuses other files before reading them
-    // Larger workbooks than that are pictures and media, not data for a bot.
-    constexpr qint64 kMaxWorkbookBytes = qint64(256) << 20;
-    FileContents file = ReadRegularFile(path, kMaxWorkbookBytes);
-    if (!file.ok())
-        throw SpreadsheetError(tr("Cannot open the workbook \"%1\". %2").arg(path, file.error));
-    loadFromXlsxData(file.bytes, path);
-}
-
 void Workbook::newWorkbook()
 {
-    loadFromXlsxData(BlankXlsx(), QStringLiteral("Sheet1"));
-}
-
-void Workbook::loadFromXlsxData(const QByteArray& data, const QString& name)
-{
-    m_content = XlsxReader::read(data, name);
-    m_undoStack->clear();
-    emit workbookReset();
-}
-
-QByteArray Workbook::saveToXlsxData() const
-{
-    return XlsxWriter::write(*this, m_content.format);
-}
-
-QByteArray Workbook::saveToXlsxData(FileFormat format) const
-{
-    return XlsxWriter::write(*this, format);
-}
-
-void Workbook::saveToFile(const QString& path)
-{
-    const QByteArray data = saveToXlsxData(FileFormatOf(path));
-    // QSaveFile writes a temporary file beside the target, keeps the target's
-    // permissions and renames it into place only on commit.
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
-        reason = file.errorString();
-    else if (::fsync(file.handle()) != 0) // a network file system may report a full disk only here
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!file.commit())
-        reason = file.errorString();
-    if (!reason.isEmpty()) {
-        file.cancelWriting(); // the temporary file goes, the target stays as it was
-        throw SpreadsheetError(tr("Cannot save the workbook \"%1\". %2").arg(path, reason));
-    }
-    SyncFolderOf(path);
-    m_undoStack->setClean();
+    reset(BlankContent());
 }
 
 int Workbook::sheetIndex(const QString& name) const

@@ -508,9 +508,12 @@ private:
     std::vector<Picture> m_pictures;
     std::vector<ConditionalFormat> m_conditionalFormats;
     // What the rules compute over their ranges, made when first painted and dropped when
-    // the rules or their cells change.
+    // the rules or their cells change; and the values of their formulas that are the same
+    // in every cell (by the formula and the cell it is written for), dropped when any cell
+    // or name changes. The workbook drops them, their evaluation makes them.
     friend struct ConditionalStatistics;
     mutable std::shared_ptr<const ConditionalStatistics> m_conditionalStatistics;
+    mutable QHash<QString, CellValue> m_conditionalFormulaValues;
     // What edits changed of the sheet's comments, links, protection and pictures, which
     // saving writes anew.
     struct MarkupEdits {
@@ -548,22 +551,10 @@ public:
     explicit Workbook(QObject* parent = nullptr);
     ~Workbook() override;
 
-    // Load from a file and save to a file, the format chosen by the extension (see
-    // FileFormatOf). Errors raise a SpreadsheetError naming the file and the reason; a
-    // failed load leaves the workbook as it was, a failed save leaves the target file as
-    // it was. Loading clears the undo stack and emits workbookReset(); saving marks the
-    // undo stack clean. A template loads as a workbook does (fileFormat() tells which it
-    // was). Macros are kept byte for byte (never run) when saved in a format that holds
-    // them, and left out of one that does not, which then is a valid file of its kind.
-    void loadFromFile(const QString& path);
-    void saveToFile(const QString& path);
-    // Replaces the workbook by an empty one with the one sheet "Sheet1", as a load does.
+    // Replaces the workbook by an empty one with the one sheet "Sheet1", as a load does:
+    // clears the undo stack and emits workbookReset(). Files are loaded and saved by
+    // WorkbookFile.h.
     void newWorkbook();
-    // The same for the bytes of an xlsx file in memory; `name` names it in errors. Saving
-    // without a format writes the one the workbook was loaded in.
-    void loadFromXlsxData(const QByteArray& data, const QString& name);
-    QByteArray saveToXlsxData() const;
-    QByteArray saveToXlsxData(FileFormat format) const;
     // The format of what was loaded, by its main part's content type, and whether it
     // holds macros (which a save as .xlsx or .xltx leaves out).
     FileFormat fileFormat() const { return m_content.format; }
@@ -853,6 +844,13 @@ private:
     class SetCellCommand;
     class ReplaceSheetsCommand;
     class SetLayoutCommand;
+    // Drops the sheets' conditional statistics as cells, names, rules and sheets change.
+    void watchConditionalStatistics();
+    struct Content;
+    // What a new workbook holds; and taking `content` in place of the workbook's, as a
+    // load does (the xlsx reader's): clears the undo stack and emits workbookReset().
+    static Content BlankContent();
+    void reset(Content content);
     struct RowLayout;
     struct SheetLayout;
     SheetLayout layoutOf(int sheet) const;
@@ -927,10 +925,12 @@ private:
         bool fullCalculationOnLoad = false;
         std::shared_ptr<StaleResults> staleResults = std::make_shared<StaleResults>();
 
-        // The container the workbook was loaded from (a blank one before a load), which
-        // saving copies, rewriting only the parts with edits, and its workbook part.
+        // The container the workbook was loaded from, which saving copies, rewriting only
+        // the parts with edits (empty for a new workbook, which saving makes), its part
+        // names case-folded, and its workbook part. The model never reads it.
         QByteArray container;
-        QString workbookPart;
+        std::set<QString> containerParts;
+        QString workbookPart = QStringLiteral("xl/workbook.xml");
         // The format its main part's content type names, and its macros' part (empty
         // when it has none).
         FileFormat format = FileFormat::Workbook;

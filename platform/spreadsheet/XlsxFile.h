@@ -32,7 +32,8 @@ inline constexpr std::array<const char*, 8> kHorizontalAlignments{
     "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
 inline constexpr std::array<const char*, 5> kVerticalAlignments{"bottom", "center", "top", "justify", "distributed"};
 
-// A minimal xlsx container with the one empty sheet "Sheet1": what a new workbook is.
+// A minimal xlsx container with the one empty sheet "Sheet1": what a new workbook is
+// saved into.
 QByteArray BlankXlsx();
 // Its empty worksheet part: what a sheet added to a workbook starts from.
 QByteArray BlankWorksheet();
@@ -65,6 +66,11 @@ public:
     // "Cannot open the workbook "<name>". <reason>" for anything that is not a readable
     // workbook; memory stays bounded by the limits of ZipReader.
     static Workbook::Content read(const QByteArray& data, const QString& name);
+    // Puts what read() gives in place of the workbook's content.
+    static void load(Workbook& workbook, const QByteArray& data, const QString& name)
+    {
+        workbook.reset(read(data, name));
+    }
 
 private:
     class Parser;

@@ -147,7 +147,12 @@ constexpr std::array<QRgb, 64> IndexedColors{
 
 class XlsxReader::Parser {
 public:
-    Parser(const QByteArray& data) : m_zip(data) { m_content.container = data; }
+    Parser(const QByteArray& data) : m_zip(data)
+    {
+        m_content.container = data;
+        for (const QString& part : m_zip.partNames())
+            m_content.containerParts.insert(part.toCaseFolded());
+    }
 
     Workbook::Content read()
     {

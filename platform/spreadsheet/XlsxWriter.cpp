@@ -921,7 +921,8 @@ void XlsxWriter::dropMacros(const Workbook& workbook, PackageEdit& edit)
 
 QByteArray XlsxWriter::write(const Workbook& workbook, FileFormat format)
 {
-    const QByteArray& container = workbook.m_content.container;
+    // A new workbook has no container yet.
+    const QByteArray container = workbook.m_content.container.isEmpty() ? BlankXlsx() : workbook.m_content.container;
     std::map<QString, QByteArray> parts;
     std::vector<QString> removed;
     const ZipReader zip(container);

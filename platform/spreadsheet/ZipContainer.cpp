@@ -141,6 +141,16 @@ bool ZipReader::contains(const QString& part) const
     return zip_name_locate(m_archive, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
+std::vector<QString> ZipReader::partNames() const
+{
+    std::vector<QString> names;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(m_archive, 0); ++index) {
+        if (const char* name = zip_get_name(m_archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS))
+            names.push_back(QString::fromUtf8(name));
+    }
+    return names;
+}
+
 quint64 ZipReader::locate(const QString& part, zip_stat_t& stat) const
 {
     const zip_int64_t index = zip_name_locate(m_archive, part.toUtf8().constData(), ZIP_FL_NOCASE);

@@ -26,6 +26,8 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool contains(const QString& part) const;
+    // The names of all its parts, as the archive spells them.
+    std::vector<QString> partNames() const;
     // The part's bytes; raises when it is missing, too large or damaged.
     QByteArray read(const QString& part) const;
     // The same bytes given to `consume` piece by piece as they are decompressed, so that

@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QAction>
 #include <QMenu>
@@ -40,7 +41,7 @@ inline std::unique_ptr<spreadsheet::Workbook> SaveAs(TExcelFrm& window, const QS
     window.askForPath = [path](bool, const QString&) { return path; };
     Run(window, "SaveWorkbookAs");
     auto saved = std::make_unique<spreadsheet::Workbook>();
-    saved->loadFromFile(path);
+    LoadFromFile(*saved, path);
     return saved;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "support/FixturePackage.h"
 #include "LibreOffice.h"
 
@@ -31,7 +32,7 @@ class ExcelFrmTest : public QObject {
     {
         spreadsheet::Workbook workbook;
         workbook.setCellInput(0, 0, 0, input);
-        workbook.saveToFile(m_path);
+        SaveToFile(workbook, m_path);
         auto window = std::make_unique<TExcelFrm>(m_boxes);
         window->LoadWorkbook(m_path);
         m_fileDialog = window->askForPath;
@@ -126,7 +127,7 @@ private slots:
         window->ribbon()->action(QStringLiteral("SaveWorkbookAs"))->trigger();
         QCOMPARE(window->windowTitle(), m_chosenPath);
         spreadsheet::Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         QCOMPARE(saved.cellInput(0, 0, 0), QStringLiteral("9"));
 
         window->ribbon()->action(QStringLiteral("NewWorkbook"))->trigger();
@@ -176,7 +177,7 @@ private slots:
         {
             spreadsheet::Workbook workbook;
             workbook.setCellInput(0, 0, 0, QStringLiteral("other"));
-            workbook.saveToFile(other);
+            SaveToFile(workbook, other);
         }
         const auto window = OpenWindow();
         window->askForPath = [&](bool forSaving, const QString&) {
@@ -198,7 +199,7 @@ private slots:
         // The files as they are on disk now.
         const auto stored = [](const QString& path) {
             spreadsheet::Workbook workbook;
-            workbook.loadFromFile(path);
+            LoadFromFile(workbook, path);
             return workbook.cellInput(0, 0, 0);
         };
         QCOMPARE(stored(m_path), QStringLiteral("7"));
@@ -256,7 +257,7 @@ private slots:
         QVERIFY(m_boxes.shown.isEmpty());
         QCOMPARE(window->windowTitle(), path);
         spreadsheet::Workbook saved;
-        saved.loadFromFile(path);
+        LoadFromFile(saved, path);
         QCOMPARE(saved.fileFormat(), spreadsheet::FileFormatOf(path));
     }
 
@@ -292,8 +293,8 @@ private slots:
         const auto window = OpenWindow();
         if (!file.isEmpty()) {
             spreadsheet::Workbook workbook;
-            workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
-            workbook.saveToFile(m_dir.filePath(file));
+            LoadFromFile(workbook, QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
+            SaveToFile(workbook, m_dir.filePath(file));
             window->LoadWorkbook(m_dir.filePath(file));
         }
         window->askForPath = m_fileDialog;
@@ -324,9 +325,9 @@ private slots:
         const QString template_ = m_dir.filePath(form);
         {
             spreadsheet::Workbook workbook;
-            workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
+            LoadFromFile(workbook, QStringLiteral(SPREADSHEET_DATA "/other-programs/xlsxwriter-macros.xlsm"));
             workbook.setCellInput(0, 0, 0, QStringLiteral("form"));
-            workbook.saveToFile(template_);
+            SaveToFile(workbook, template_);
         }
         const auto window = OpenWindow();
         m_chosenPath = template_;
@@ -343,7 +344,7 @@ private slots:
         QCOMPARE(offered, m_dir.filePath(suggested));
         QCOMPARE(window->windowTitle(), m_dir.filePath(QStringLiteral("Filled.xlsx")));
         spreadsheet::Workbook stored;
-        stored.loadFromFile(template_);
+        LoadFromFile(stored, template_);
         QCOMPARE(stored.cellInput(0, 0, 0), QStringLiteral("form"));
     }
 
@@ -383,7 +384,7 @@ private slots:
         QCOMPARE(m_boxes.shown[0].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
         QCOMPARE(window->isVisible(), !closed);
         spreadsheet::Workbook saved;
-        saved.loadFromFile(m_path);
+        LoadFromFile(saved, m_path);
         QCOMPARE(saved.cellInput(0, 0, 0), onDisk);
     }
 
@@ -416,7 +417,7 @@ private slots:
         m_chosenPath = m_dir.filePath(QStringLiteral("Formatted.xlsx"));
         ribbon->action("SaveWorkbookAs")->trigger();
         spreadsheet::Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         for (auto [row, column] : {std::pair{1, 1}, {2, 2}}) {
             const spreadsheet::FormatParts parts = saved.formatParts(0, row, column);
             QVERIFY(parts.font.bold && parts.font.italic && parts.font.underline && parts.font.strikeOut);
@@ -464,7 +465,7 @@ private slots:
         m_chosenPath = m_dir.filePath(QStringLiteral("Aligned.xlsx"));
         ribbon->action("SaveWorkbookAs")->trigger();
         spreadsheet::Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         const auto parts = [&](int row, int column) { return saved.formatParts(0, row, column); };
         using H = spreadsheet::Alignment::Horizontal;
         QCOMPARE(parts(1, 1).format.alignment.horizontal, H::Right);
@@ -516,14 +517,14 @@ private slots:
         ribbon->action("SaveWorkbookAs")->trigger();
         const std::vector<spreadsheet::CellRange> expected{{1, 1, 2, 2}, {4, 1, 4, 3}, {5, 1, 5, 3}, {7, 0, 7, 1}};
         spreadsheet::Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         QCOMPARE(saved.sheet(0).mergedRanges(), expected);
         QCOMPARE(saved.formatParts(0, 1, 1).format.alignment.horizontal, spreadsheet::Alignment::Horizontal::Center);
 
         ConvertWithLibreOffice({m_chosenPath}, QStringLiteral("xlsx:Calc MS Excel 2007 XML"), m_dir.filePath("lo"),
                                m_dir.filePath("profile"));
         spreadsheet::Workbook rewritten;
-        rewritten.loadFromFile(m_dir.filePath("lo/Merged.xlsx"));
+        LoadFromFile(rewritten, m_dir.filePath("lo/Merged.xlsx"));
         std::vector<spreadsheet::CellRange> merges = rewritten.sheet(0).mergedRanges();
         std::sort(merges.begin(), merges.end(), [](const auto& a, const auto& b) {
             return std::pair{a.firstRow, a.firstColumn} < std::pair{b.firstRow, b.firstColumn};
@@ -588,7 +589,7 @@ private slots:
         window.askForPath = [this](bool, const QString&) { return m_chosenPath; };
         run("SaveWorkbookAs");
         spreadsheet::Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         QCOMPARE(saved.sheet(0).frozenRows(), 1);
         QVERIFY(saved.sheet(0).columnWidth(0) > 20);
         QCOMPARE(saved.cellInput(0, 6, 1), QStringLiteral("=SUM(B2:B6)"));

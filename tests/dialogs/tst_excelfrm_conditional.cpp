@@ -8,6 +8,7 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/CellPainting.h"
 #include "platform/spreadsheet/ConditionalFormat.h"
+#include "platform/spreadsheet/formula/ConditionalEvaluation.h"
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"

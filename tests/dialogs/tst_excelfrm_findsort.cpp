@@ -13,6 +13,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "LibreOffice.h"
@@ -120,7 +121,7 @@ class FindSortTest : public QObject {
     std::unique_ptr<Workbook> FinderWorkbook()
     {
         auto workbook = std::make_unique<Workbook>();
-        workbook->loadFromXlsxData(ThreeSheetXlsx(), QStringLiteral("three sheets"));
+        LoadFromXlsxData(*workbook, ThreeSheetXlsx(), QStringLiteral("three sheets"));
         new Calculator(workbook.get());
         TypeInto(*workbook, 0, QStringLiteral("A1"), {{"Apple pie", "=A2*2", "apple"},
                                                    {"21", "0.5", "Pineapple"},
@@ -135,9 +136,9 @@ class FindSortTest : public QObject {
     std::unique_ptr<TExcelFrm> OpenWindow(const QByteArray& xlsx, const Table& table)
     {
         Workbook workbook;
-        workbook.loadFromXlsxData(xlsx, QStringLiteral("fixture"));
+        LoadFromXlsxData(workbook, xlsx, QStringLiteral("fixture"));
         TypeInto(workbook, 0, QStringLiteral("A1"), table);
-        workbook.saveToFile(m_path);
+        SaveToFile(workbook, m_path);
         auto window = std::make_unique<TExcelFrm>(m_boxes);
         window->LoadWorkbook(m_path);
         window->show();
@@ -523,7 +524,7 @@ private slots:
         const QString saved = m_dir.filePath(QStringLiteral("Sorted.xlsx"));
         window->sheet()->saveToFile(saved);
         Workbook reread;
-        reread.loadFromFile(saved);
+        LoadFromFile(reread, saved);
         QCOMPARE(Inputs(reread, 0, QStringLiteral("A1:D6")), sorted);
         QCOMPARE(shownIn(reread), shown);
         QVERIFY(reread.formatParts(0, 1, 0).font.bold);

@@ -12,6 +12,7 @@
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "LibreOffice.h"
 
 #include <QAction>
@@ -369,7 +370,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("Names.xlsx"));
         window->sheet()->saveToFile(path);
         Workbook read;
-        read.loadFromFile(path);
+        LoadFromFile(read, path);
         std::vector<DefinedName> expected = book.definedNames(), actual = read.definedNames();
         const auto byName = [](const DefinedName& a, const DefinedName& b) {
             return std::tie(a.name, a.sheet) < std::tie(b.name, b.sheet);

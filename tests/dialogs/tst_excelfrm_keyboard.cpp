@@ -6,6 +6,7 @@
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/spreadsheet/CellNavigation.h"
 #include "platform/spreadsheet/FormulaBar.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ class ExcelFrmKeyboardTest : public QObject {
             const auto [row, column] = Cell(reference);
             workbook.setCellInput(0, row, column, input);
         }
-        workbook.saveToFile(m_path);
+        SaveToFile(workbook, m_path);
         auto window = std::make_unique<TExcelFrm>(m_boxes);
         window->LoadWorkbook(m_path);
         window->askForPath = [this](bool forSaving, const QString&) {
@@ -264,7 +265,7 @@ private slots:
                 expected.remove(0, 5);
                 if (!saved) {
                     saved = std::make_unique<spreadsheet::Workbook>();
-                    saved->loadFromFile(m_path);
+                    LoadFromFile(*saved, m_path);
                 }
                 book = saved.get();
             }

@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "LibreOffice.h"
@@ -178,7 +179,7 @@ class ExcelFrmPrintTest : public QObject {
             workbook.setCellInput(0, row, 1, QString::number(row + 1));
             workbook.setCellInput(0, row, 2, QString::number((row + 1) * 10));
         }
-        workbook.saveToFile(m_path);
+        SaveToFile(workbook, m_path);
         auto window = std::make_unique<TExcelFrm>(m_boxes);
         window->LoadWorkbook(m_path);
         window->askForPath = [this](bool, const QString&) { return m_chosenPath; };
@@ -239,7 +240,7 @@ private slots:
         m_chosenPath = m_dir.filePath(QStringLiteral("Layout.xlsx"));
         window->ribbon()->action("SaveWorkbookAs")->trigger();
         Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         QCOMPARE(saved.sheet(0).pageSetup(), expected);
         QCOMPARE(spreadsheet::PrintArea(saved, 0), (std::vector<CellRange>{{0, 0, 39, 2}}));
         QCOMPARE(spreadsheet::PrintTitlesOf(saved, 0), (spreadsheet::PrintTitles{0, 0, -1, -1}));
@@ -305,7 +306,7 @@ private slots:
         m_chosenPath = m_dir.filePath(QStringLiteral("Fitted.xlsx"));
         window->ribbon()->action("SaveWorkbookAs")->trigger();
         Workbook saved;
-        saved.loadFromFile(m_chosenPath);
+        LoadFromFile(saved, m_chosenPath);
         QCOMPARE(saved.sheet(0).pageSetup(), chosen);
         QVERIFY(m_boxes.shown.isEmpty());
     }
@@ -398,7 +399,7 @@ private slots:
         const QByteArray names = R"(<definedName name="Data" comment="kept">Sheet1!$A$1:$B$2</definedName>)"
                                  R"(<definedName name="_xlnm.Print_Area" localSheetId="0">Sheet1!$A$1:$C$3</definedName>)";
         Workbook workbook;
-        workbook.loadFromXlsxData(WorkbookXlsx(SheetXml(10, 3, {}, tail), names), QStringLiteral("setup.xlsx"));
+        LoadFromXlsxData(workbook, WorkbookXlsx(SheetXml(10, 3, {}, tail), names), QStringLiteral("setup.xlsx"));
         PageSetup setup;
         setup.printGridLines = true;
         setup.margins = {0.5, 0.5, 1, 1, 0.4, 0.4};
@@ -406,7 +407,7 @@ private slots:
         setup.scale = 80;
         setup.rowBreaks = {5};
         QCOMPARE(workbook.sheet(0).pageSetup(), setup);
-        QCOMPARE(workbook.saveToXlsxData(), workbook.saveToXlsxData());
+        QCOMPARE(SaveToXlsxData(workbook), SaveToXlsxData(workbook));
 
         setup.landscape = true;
         setup.rowBreaks.clear();
@@ -415,7 +416,7 @@ private slots:
         workbook.setPageSetup(0, setup, QStringLiteral("Page Setup"));
         workbook.removeDefinedName(spreadsheet::PrintAreaName, 0);
         workbook.setDefinedName({spreadsheet::PrintTitlesName, QStringLiteral("Sheet1!$1:$1"), 0});
-        const QByteArray saved = workbook.saveToXlsxData();
+        const QByteArray saved = SaveToXlsxData(workbook);
 
         const spreadsheet::ZipReader zip(saved);
         const QByteArray sheet = zip.read(kWorksheetPart);
@@ -438,7 +439,7 @@ private slots:
                  workbookPart.constData());
 
         Workbook reread;
-        reread.loadFromXlsxData(saved, QStringLiteral("saved.xlsx"));
+        LoadFromXlsxData(reread, saved, QStringLiteral("saved.xlsx"));
         QCOMPARE(reread.sheet(0).pageSetup(), setup);
         QCOMPARE(reread.definedNames().size(), std::size_t(2));
         QCOMPARE(spreadsheet::PrintTitlesOf(reread, 0), (spreadsheet::PrintTitles{0, 0, -1, -1}));
@@ -512,7 +513,7 @@ private slots:
         if (tail.contains("fitTo"))
             sheet.replace("<sheetData>", R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr><sheetData>)");
         Workbook workbook;
-        workbook.loadFromXlsxData(WorkbookXlsx(sheet, names), QStringLiteral("pages.xlsx"));
+        LoadFromXlsxData(workbook, WorkbookXlsx(sheet, names), QStringLiteral("pages.xlsx"));
         const spreadsheet::PrintLayout layout = spreadsheet::LayOutPages(workbook, 0, 7);
         QCOMPARE(Pages(layout), pages);
         QVERIFY(layout.scale >= 0.1 && layout.scale <= 1);
@@ -538,7 +539,7 @@ private slots:
         QFETCH(QByteArray, sheet);
         QFETCH(QString, reason);
         Workbook workbook;
-        workbook.loadFromXlsxData(WorkbookXlsx(sheet), QStringLiteral("unprintable.xlsx"));
+        LoadFromXlsxData(workbook, WorkbookXlsx(sheet), QStringLiteral("unprintable.xlsx"));
         try {
             spreadsheet::LayOutPages(workbook, 0, 7);
             QFAIL("not refused");

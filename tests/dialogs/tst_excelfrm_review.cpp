@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "LibreOffice.h"
 
@@ -46,7 +47,7 @@ QByteArray TwoSheets()
 {
     Workbook workbook;
     workbook.setCellInput(0, 0, 0, QStringLiteral("7"));
-    QByteArray xlsx = workbook.saveToXlsxData();
+    QByteArray xlsx = SaveToXlsxData(workbook);
     const spreadsheet::ZipReader zip(xlsx);
     xlsx = spreadsheet::ReplaceZipParts(xlsx, {{QStringLiteral("xl/worksheets/sheet2.xml"), zip.read(QStringLiteral("xl/worksheets/sheet1.xml"))}});
     xlsx = PatchPart(xlsx, QStringLiteral("xl/workbook.xml"), "</sheets>", R"(<sheet name="Sheet2" sheetId="2" r:id="rId9"/></sheets>)");
@@ -137,7 +138,7 @@ class ExcelFrmReviewTest : public QObject {
         if (xlsx.isEmpty()) {
             Workbook workbook;
             workbook.setCellInput(0, 0, 0, QStringLiteral("7"));
-            file.write(workbook.saveToXlsxData());
+            file.write(SaveToXlsxData(workbook));
         } else {
             file.write(xlsx);
         }
@@ -277,7 +278,7 @@ private slots:
         book.setComment(0, 3, 0, QStringLiteral("Bob"), {QStringLiteral("Second"), {}});
         auto saved = SaveAs(*window, QStringLiteral("Comments.xlsx"));
         QCOMPARE(saved->sheet(0).comments(), book.sheet(0).comments());
-        const spreadsheet::ZipReader zip(saved->saveToXlsxData());
+        const spreadsheet::ZipReader zip(SaveToXlsxData(*saved));
         QVERIFY(zip.contains(QStringLiteral("xl/comments1.xml")));
         QVERIFY(zip.contains(QStringLiteral("xl/drawings/vmlDrawing1.vml")));
 
@@ -294,11 +295,11 @@ private slots:
         auto edited = SaveAs(*window, QStringLiteral("Edited.xlsx"));
         QCOMPARE(edited->sheet(0).comments().size(), std::size_t(2));
         QCOMPARE(edited->sheet(0).commentAt(3, 0)->text.text, QStringLiteral("Changed"));
-        QVERIFY(!spreadsheet::ZipReader(edited->saveToXlsxData()).contains(QStringLiteral("xl/comments2.xml")));
+        QVERIFY(!spreadsheet::ZipReader(SaveToXlsxData(*edited)).contains(QStringLiteral("xl/comments2.xml")));
         Book(*window).deleteComments(0, {0, 0, 10, 10});
         auto emptied = SaveAs(*window, QStringLiteral("Emptied.xlsx"));
         QVERIFY(emptied->sheet(0).comments().empty());
-        const spreadsheet::ZipReader emptiedZip(emptied->saveToXlsxData());
+        const spreadsheet::ZipReader emptiedZip(SaveToXlsxData(*emptied));
         QVERIFY(!emptiedZip.contains(QStringLiteral("xl/comments1.xml")));
         QVERIFY(!emptiedZip.read(QStringLiteral("xl/worksheets/sheet1.xml")).contains("legacyDrawing"));
     }
@@ -411,10 +412,10 @@ private slots:
         QVERIFY(!tables.isEmpty());
         QCOMPARE(tables[0].value(QStringLiteral("table:protected")), QStringLiteral("true"));
 
-        const QByteArray legacy = PatchPart(saved->saveToXlsxData(), QStringLiteral("xl/worksheets/sheet1.xml"), "<sheetData",
+        const QByteArray legacy = PatchPart(SaveToXlsxData(*saved), QStringLiteral("xl/worksheets/sheet1.xml"), "<sheetData",
                                             R"(<sheetProtection password="83AF" sheet="1"/><sheetData)");
         Workbook old;
-        old.loadFromXlsxData(PatchPart(legacy, QStringLiteral("xl/worksheets/sheet1.xml"),
+        LoadFromXlsxData(old, PatchPart(legacy, QStringLiteral("xl/worksheets/sheet1.xml"),
                                        QByteArray("<sheetProtection algorithmName"), "<ignored algorithmName"),
                              QStringLiteral("legacy"));
         QCOMPARE(old.sheet(0).protection().password.legacy, std::uint16_t(0x83AF));

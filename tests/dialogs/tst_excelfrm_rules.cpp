@@ -10,6 +10,7 @@
 #include "doubles/RecordingMessageBoxes.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/spreadsheet/ConditionalFormat.h"
+#include "platform/spreadsheet/formula/ConditionalEvaluation.h"
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/SpreadsheetError.h"

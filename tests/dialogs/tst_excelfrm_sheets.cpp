@@ -9,6 +9,7 @@
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "LibreOffice.h"
 
@@ -45,7 +46,7 @@ QByteArray ThreeSheets()
     workbook.setDefinedName({QStringLiteral("Mine"), QStringLiteral("Sheet3!$B$1"), 2, false});
     workbook.setCachedValue(0, 1, 0, spreadsheet::CellValue::fromNumber(42));
     workbook.setCachedValue(0, 2, 0, spreadsheet::CellValue::fromNumber(6));
-    return workbook.saveToXlsxData();
+    return SaveToXlsxData(workbook);
 }
 
 QStringList SheetNames(const Workbook& workbook)
@@ -335,7 +336,7 @@ private slots:
         QFETCH(bool, protect);
         QFETCH(bool, onlyOneVisible);
         Workbook workbook;
-        workbook.loadFromXlsxData(ThreeSheets(), QStringLiteral("Book.xlsx"));
+        LoadFromXlsxData(workbook, ThreeSheets(), QStringLiteral("Book.xlsx"));
         workbook.setSheetHidden(1, true);
         if (onlyOneVisible)
             workbook.setSheetHidden(2, true);

@@ -3,6 +3,7 @@
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void ForEachXlsxReading(const QByteArray& input, const std::function<void(spread
     for (const QByteArray& data : {input, asSheetPart, asStylesPart}) {
         spreadsheet::Workbook workbook;
         try {
-            workbook.loadFromXlsxData(data, QStringLiteral("fuzz.xlsx"));
+            LoadFromXlsxData(workbook, data, QStringLiteral("fuzz.xlsx"));
             use(workbook);
         } catch (const spreadsheet::SpreadsheetError&) {
         }

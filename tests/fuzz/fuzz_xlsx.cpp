@@ -4,6 +4,7 @@
 
 #include "platform/spreadsheet/PageLayout.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const spreadsheet::SpreadsheetError&) {   // no room, or too many pages
             }
         }
-        const QByteArray saved = workbook.saveToXlsxData();
+        const QByteArray saved = SaveToXlsxData(workbook);
         // What we write, we read back: an error there is a finding, not a clear error.
         try {
             spreadsheet::Workbook reread;
-            reread.loadFromXlsxData(saved, QStringLiteral("saved.xlsx"));
+            LoadFromXlsxData(reread, saved, QStringLiteral("saved.xlsx"));
         } catch (const spreadsheet::SpreadsheetError& error) {
             qFatal("The saved workbook cannot be read: %s", qPrintable(error.message()));
         }

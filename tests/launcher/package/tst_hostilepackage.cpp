@@ -6,6 +6,7 @@
 #include "launcher/package/LumoraLangZ.h"
 #include "platform/FolderListing.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 
@@ -74,7 +75,7 @@ void WriteWorkbook(const QString& path)
 {
     spreadsheet::Workbook workbook;
     workbook.setCellInput(0, 0, 0, QStringLiteral("1"));
-    workbook.saveToFile(path);
+    SaveToFile(workbook, path);
 }
 
 } // namespace

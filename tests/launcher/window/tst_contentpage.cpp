@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/SheetGrid.h"
 #include "platform/spreadsheet/SpreadSheet.h"
 #include "dialogs/ExcelFrmU.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QLabel>
 #include <QPdfWriter>
@@ -33,7 +34,7 @@ void WriteWorkbook(const QString& path, const QString& a1)
 {
     spreadsheet::Workbook workbook;
     workbook.setCellInput(0, 0, 0, a1);
-    workbook.saveToFile(path);
+    SaveToFile(workbook, path);
 }
 
 // Types `text` into cell A1 of the sheet and commits it, as a user would.
@@ -367,7 +368,7 @@ private slots:
         auto* sheet = window->findChild<spreadsheet::SpreadSheet*>("dxSpreadSheet_Excel");
         const auto stored = [&](const QString& name) {
             spreadsheet::Workbook workbook;
-            workbook.loadFromFile(root() + "Bots/Sheets/" + name);
+            LoadFromFile(workbook, root() + "Bots/Sheets/" + name);
             return workbook.cellInput(0, 0, 0);
         };
         QTest::keyClick(QApplication::focusWidget(), '8');   // on A1, its editor left open
@@ -406,7 +407,7 @@ private slots:
 
         const auto stored = [&] {
             spreadsheet::Workbook workbook;
-            workbook.loadFromFile(path);
+            LoadFromFile(workbook, path);
             return workbook.cellInput(0, 0, 0);
         };
         m_test->boxes.shown.clear();

@@ -7,6 +7,7 @@
 
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
@@ -134,7 +135,7 @@ std::unique_ptr<Workbook> OpenXlsx(const QByteArray& xlsx)
 {
     auto workbook = std::make_unique<Workbook>();
     new Calculator(workbook.get());
-    workbook->loadFromXlsxData(xlsx, QStringLiteral("fixture.xlsx"));
+    LoadFromXlsxData(*workbook, xlsx, QStringLiteral("fixture.xlsx"));
     return workbook;
 }
 
@@ -577,7 +578,7 @@ void TestCalculation::recalculatesALargeWorkbook()
     // Rows of text, a number in B and =B*2+1 in C; a formula below sums column C.
     Workbook workbook;
     new Calculator(&workbook);
-    workbook.loadFromXlsxData(GeneratedXlsx(30000), QStringLiteral("generated.xlsx"));
+    LoadFromXlsxData(workbook, GeneratedXlsx(30000), QStringLiteral("generated.xlsx"));
     workbook.setCellInput(0, 30000, 2, QStringLiteral("=SUM(C1:C30000)"));
     workbook.setCellInput(0, 30001, 2, QStringLiteral("=SUM(B:B)+SUM(A2:XFD30000)"));
     const double sum = workbook.value(0, 30000, 2).number;
@@ -847,7 +848,7 @@ void TestCalculation::evaluatesLongChainsOfOperators()
     workbook->insertOrDelete(0, {true, 0, 1});
     const QString moved = formula.mid(1).replace(QStringLiteral("A1"), QStringLiteral("A2"));
     QCOMPARE(workbook->formula(0, 1, 1), moved);
-    const auto reopened = OpenXlsx(workbook->saveToXlsxData());
+    const auto reopened = OpenXlsx(SaveToXlsxData(*workbook));
     QCOMPARE(reopened->formula(0, 1, 1), moved);
 }
 
@@ -894,7 +895,7 @@ void TestCalculation::savedFileAsksToRecalculateStaleResults()
     const QString name = QStringLiteral("xl/workbook.xml");
     const auto workbook = OpenXlsx(ReplaceZipParts(FixtureXlsx(Lacking), {{name, declaration + part}}));
     Edit(*workbook, 0, cell.toLatin1().constData(), QStringLiteral("2"));
-    const QByteArray xml = ZipReader(workbook->saveToXlsxData()).read(name);
+    const QByteArray xml = ZipReader(SaveToXlsxData(*workbook)).read(name);
     QCOMPARE(xml.mid(xml.indexOf('<', 1)), saved);
 }
 
@@ -910,13 +911,13 @@ void TestCalculation::staleResultsSurviveSavingAndOpening()
     QCOMPARE(StaleCells(*workbook), QStringList({"C1", "D1"}));
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("saved.xlsx"));
-    workbook->saveToFile(saved);
+    SaveToFile(*workbook, saved);
 
     // The stale results are saved without their values: our reader cannot calculate C1
     // either, and D1 is calculated from the empty C1; both are marked again.
     Workbook reopened;
     new Calculator(&reopened);
-    reopened.loadFromFile(saved);
+    LoadFromFile(reopened, saved);
     const Shown reopenedShown{{"A1", "45295"}, {"C1", ""}, {"D1", "0"}, {"E1", "66"}};
     QCOMPARE(ShownIn(reopened, reopenedShown), Values(reopenedShown));
     QCOMPARE(StaleCells(reopened), QStringList({"C1", "D1"}));

@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/ConditionalFormat.h"
 #include "platform/spreadsheet/PagePrinter.h"
 #include "platform/spreadsheet/SheetGrid.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
 #include <QDirIterator>
@@ -248,7 +249,7 @@ void TestCellPainting::richTextRunsHaveTheirOwnLook()
         parts[file.fileName().mid(folder.size())] = file.readAll();
     }
     Workbook book;
-    book.loadFromXlsxData(ReplaceZipParts({}, parts), QStringLiteral("handmade.xlsx"));
+    LoadFromXlsxData(book, ReplaceZipParts({}, parts), QStringLiteral("handmade.xlsx"));
     QVERIFY(!book.richText(0, 5, 0).runs.empty());
 
     const QImage image = PaintedAlone(book, 5, 0, {160, 24});

@@ -5,6 +5,7 @@
 
 #include "platform/spreadsheet/CellClipboard.h"
 #include "platform/spreadsheet/SpreadSheet.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -432,7 +433,7 @@ void TestClipboard::pastesIntoAnotherWorkbook()
     const QString path = folder.filePath(QStringLiteral("pasted.xlsx"));
     second.control->saveToFile(path);
     Workbook saved;
-    saved.loadFromFile(path);
+    LoadFromFile(saved, path);
     Check(saved, QStringLiteral("C3 format 0.000 \"kg\""));
     Check(saved, QStringLiteral("C3 shows 3.000 kg"));
 }
@@ -483,7 +484,7 @@ void TestClipboard::pastedCellsAreSavedAndReadByLibreOffice()
 
     shown.control->saveToFile(path);
     Workbook ours;
-    ours.loadFromFile(path);
+    LoadFromFile(ours, path);
     for (const QString& line : expected + QStringList{"E7 comment Note", "A5 no comment"})
         Check(ours, line);
 
@@ -491,7 +492,7 @@ void TestClipboard::pastedCellsAreSavedAndReadByLibreOffice()
     ConvertWithLibreOffice({path}, QStringLiteral("xlsx:Calc MS Excel 2007 XML"), folder.filePath(QStringLiteral("lo")),
                            folder.filePath(QStringLiteral("profile")));
     Workbook office;
-    office.loadFromFile(folder.filePath(QStringLiteral("lo/pasted.xlsx")));
+    LoadFromFile(office, folder.filePath(QStringLiteral("lo/pasted.xlsx")));
     for (const QString& line : expected)
         Check(office, line);
 }

@@ -4,6 +4,7 @@
 // and show no value. The count of evaluated cases per category tells how far it is.
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -137,7 +138,7 @@ void TestFormulaReference::initTestCase()
 {
     m_workbook = std::make_unique<Workbook>();
     new Calculator(m_workbook.get());   // calculates the formulas, which have no values, on load
-    m_workbook->loadFromFile(kFolder + QStringLiteral("/cases.xlsx"));
+    LoadFromFile(*m_workbook, kFolder + QStringLiteral("/cases.xlsx"));
     m_casesSheet = m_workbook->sheetIndex(QStringLiteral("Cases"));
     QVERIFY(m_casesSheet >= 0);
     const CellRange used = m_workbook->sheet(m_casesSheet).usedRange();

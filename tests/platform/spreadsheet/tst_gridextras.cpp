@@ -5,6 +5,7 @@
 #include "platform/spreadsheet/ClipboardHtml.h"
 #include "platform/spreadsheet/OutlineBar.h"
 #include "platform/spreadsheet/SheetGrid.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -290,10 +291,10 @@ void TestGridExtras::collapsedGroupsAreSavedAndReadBack()
     workbook.collapseGroup(0, true, {2, 3, 1}, true);
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("outline.xlsx"));
-    workbook.saveToFile(saved);
+    SaveToFile(workbook, saved);
 
     Workbook read;
-    read.loadFromFile(saved);
+    LoadFromFile(read, saved);
     QCOMPARE(RowOutline(read.sheet(0)), RowOutline(workbook.sheet(0)));
     QCOMPARE(ColumnOutline(read.sheet(0)), ColumnOutline(workbook.sheet(0)));
     QVERIFY(read.sheet(0).row(4)->collapsed);

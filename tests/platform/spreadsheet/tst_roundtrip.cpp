@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/Calculator.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "tools/demo-package/generator/Workbook.h"
 
@@ -116,7 +117,7 @@ Shown FromOurReader(const QString& path)
 {
     Workbook workbook;
     new Calculator(&workbook);
-    workbook.loadFromFile(path);
+    LoadFromFile(workbook, path);
     Shown shown;
     for (const Row& row : workbook.sheet(0).rows()) {
         for (const Cell& cell : row.cells) {
@@ -207,13 +208,13 @@ void TestRoundTrip::initTestCase()
         try {
             Workbook workbook;
             new Calculator(&workbook);
-            workbook.loadFromFile(original(i));
+            LoadFromFile(workbook, original(i));
             workbook.setCellInput(0, row, column, QString::fromUtf8(trip.input));
             if (trip.numberFormat != 0) {
                 workbook.changeFormat(0, {row, column, row, column}, QStringLiteral("Number Format"),
                                       [&](FormatParts& parts, const RangeEdges&) { parts.format.numberFormat = trip.numberFormat; });
             }
-            workbook.saveToFile(saved(i));
+            SaveToFile(workbook, saved(i));
             files << original(i) << saved(i);
         } catch (const SpreadsheetError& error) {
             m_errors[i] = error.message();

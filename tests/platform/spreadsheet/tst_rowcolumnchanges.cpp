@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/FormulaText.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/XmlPart.h"
 #include "platform/spreadsheet/ZipContainer.h"
 
@@ -208,14 +209,14 @@ void TestRowColumnChanges::movesEverythingThatFollows()
 
     Workbook workbook;
     new Calculator(&workbook);
-    workbook.loadFromFile(kFixture);
+    LoadFromFile(workbook, kFixture);
     workbook.insertOrDelete(0, change);
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("moved.xlsx"));
-    workbook.saveToFile(saved);
+    SaveToFile(workbook, saved);
 
     Workbook reread;
-    reread.loadFromFile(saved);
+    LoadFromFile(reread, saved);
     for (const Workbook* book : {&workbook, &reread}) {
         const auto at = [&](const QString& name, int& sheet, int& row, int& column) {
             sheet = name.startsWith(u"Report!") ? 1 : 0;
@@ -242,7 +243,7 @@ void TestRowColumnChanges::movesEverythingThatFollows()
         QCOMPARE(book->sheet(0).hyperlinks().size(), std::size_t(1));
         QCOMPARE(RangeReference(book->sheet(0).hyperlinks().front().range), linkCell);
     }
-    const QByteArray bytes = reread.saveToXlsxData();
+    const QByteArray bytes = SaveToXlsxData(reread);
     const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
     QCOMPARE(AttributeInPart(bytes, part, "conditionalFormatting", "sqref"), ranges);
     QCOMPARE(AttributeInPart(bytes, part, "dataValidation", "sqref"), ranges);
@@ -273,7 +274,7 @@ void TestRowColumnChanges::undoAndRedoRestoreEverySheet()
 {
     Workbook workbook;
     new Calculator(&workbook);
-    workbook.loadFromFile(kFixture);
+    LoadFromFile(workbook, kFixture);
     workbook.insertOrDelete(0, Rows(1, -2));
     QCOMPARE(workbook.cellInput(1, 4, 0), QStringLiteral("=Data!B2"));
     QCOMPARE(workbook.displayText(1, 4, 0), QStringLiteral("30"));
@@ -303,7 +304,7 @@ void TestRowColumnChanges::refusesToPushCellsOffTheSheet()
 void TestRowColumnChanges::keepsSizesHiddenRowsAndFrozenPanes()
 {
     Workbook workbook;
-    workbook.loadFromFile(kFixture);
+    LoadFromFile(workbook, kFixture);
     workbook.setRowHeights(0, 1, 2, 30);
     workbook.setRowsHidden(0, 4, 4, true);
     workbook.setRowHeights(0, 20, 20, 40);        // a row without cells
@@ -312,10 +313,10 @@ void TestRowColumnChanges::keepsSizesHiddenRowsAndFrozenPanes()
     workbook.freezePanes(0, 1, 1);
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("layout.xlsx"));
-    workbook.saveToFile(saved);
+    SaveToFile(workbook, saved);
 
     Workbook reread;
-    reread.loadFromFile(saved);
+    LoadFromFile(reread, saved);
     for (const Workbook* book : {&workbook, &reread}) {
         const Sheet& sheet = book->sheet(0);
         QCOMPARE(sheet.rowHeight(1), 30.0);
@@ -362,8 +363,8 @@ void TestRowColumnChanges::keepsSizesHiddenRowsAndFrozenPanes()
     // Undone, every change goes, also from what is saved.
     while (workbook.undoStack()->canUndo())
         workbook.undoStack()->undo();
-    workbook.saveToFile(saved);
-    reread.loadFromFile(saved);
+    SaveToFile(workbook, saved);
+    LoadFromFile(reread, saved);
     QCOMPARE(reread.sheet(0).rowHeight(1), reread.sheet(0).defaultRowHeight());
     QVERIFY(!reread.sheet(0).isRowHidden(4) && !reread.sheet(0).isColumnHidden(3));
     QCOMPARE(reread.sheet(0).frozenRows(), 0);

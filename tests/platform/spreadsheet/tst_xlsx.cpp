@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "support/SmallDisk.h"
@@ -149,6 +150,7 @@ class TestXlsx : public QObject {
 private slots:
     void initTestCase();
     void newWorkbookHasOneEmptySheet();
+    void newWorkbookIsTheBlankFileRead();
     void readsTheModel();
     void readsTheModel_data();
     void readsEscapedText();
@@ -196,7 +198,7 @@ void TestXlsx::initTestCase()
         if (part == u"xl/workbook.xml")
             bytes.replace("date1904=\"0\"", "date1904=\"1\"");
     }));
-    WriteAll(path("new.xlsx"), Workbook().saveToXlsxData());
+    WriteAll(path("new.xlsx"), SaveToXlsxData(Workbook()));
     QDir().mkpath(path("lo"));
     ConvertWithLibreOffice({path("handmade1900.xlsx"), path("handmade1904.xlsx")},
                            QStringLiteral("xlsx:Calc MS Excel 2007 XML"), path("lo"), path("profile"));
@@ -222,6 +224,41 @@ void TestXlsx::newWorkbookHasOneEmptySheet()
     QVERIFY(workbook.sheet(0).usedRange().isEmpty());
 }
 
+// A new workbook is made by the model, without the file it saves into: it must hold what
+// reading that file gives, or its first save would differ from a saved-and-reopened one.
+void TestXlsx::newWorkbookIsTheBlankFileRead()
+{
+    Workbook made;
+    Workbook read;
+    LoadFromXlsxData(read, BlankXlsx(), QStringLiteral("Sheet1"));
+    QCOMPARE(SaveToXlsxData(made), BlankXlsx());
+    for (Workbook* workbook : {&made, &read}) {
+        QCOMPARE(workbook->cellData(0, 0, 0), read.cellData(0, 0, 0));
+        QCOMPARE(workbook->sheet(0).defaultColumnWidth(), read.sheet(0).defaultColumnWidth());
+        QCOMPARE(workbook->sheet(0).defaultRowHeight(), read.sheet(0).defaultRowHeight());
+        // Edits that add to every style pool, a sheet and a name.
+        CellData data;
+        data.value = CellValue::fromNumber(2);
+        data.numberFormat = QStringLiteral("0.000");
+        data.format.font.name = QStringLiteral("Calibri");
+        data.format.font.bold = true;
+        data.format.fill.pattern = QStringLiteral("solid");
+        data.format.fill.foreground = Qt::yellow;
+        data.format.border.bottom.style = QStringLiteral("thin");
+        workbook->setCellData(0, 1, 1, data);
+        workbook->setCellInput(0, 2, 1, QStringLiteral("=B2*2"));
+        workbook->insertSheet(1);
+        workbook->setCellInput(1, 0, 0, QStringLiteral("text"));
+        workbook->setColumnWidths(0, 1, 1, 20);
+    }
+    QCOMPARE(made.cellData(0, 1, 1), read.cellData(0, 1, 1));
+    QCOMPARE(made.sheet(1).name(), read.sheet(1).name());
+    const ZipReader madeZip(SaveToXlsxData(made)), readZip(SaveToXlsxData(read));
+    QCOMPARE(madeZip.partNames(), readZip.partNames());
+    for (const QString& part : readZip.partNames())
+        QVERIFY2(madeZip.read(part) == readZip.read(part), qPrintable(part));
+}
+
 void TestXlsx::readsTheModel_data()
 {
     QTest::addColumn<QString>("file");
@@ -243,7 +280,7 @@ void TestXlsx::readsTheModel()
     QFETCH(int, frozenRows);
     Workbook workbook;
     QSignalSpy reset(&workbook, &Workbook::workbookReset);
-    workbook.loadFromFile(m_corpus.at(file));
+    LoadFromFile(workbook, m_corpus.at(file));
     QCOMPARE(reset.count(), 1);
 
     QCOMPARE(workbook.sheetCount(), 2);
@@ -327,7 +364,7 @@ void TestXlsx::readsEscapedText()
     QFETCH(QString, text);
     QFETCH(QString, lastRun);
     Workbook workbook;
-    workbook.loadFromFile(QStringLiteral(SPREADSHEET_DATA "/other-programs/") + file);
+    LoadFromFile(workbook, QStringLiteral(SPREADSHEET_DATA "/other-programs/") + file);
     int row = 0, column = 0;
     ParseCellReference(place.section(u' ', -1), row, column);
     RichText shown;
@@ -371,15 +408,15 @@ void TestXlsx::savesTextThatXmlCannotHold()
         {"=\"a\x01" "b\"", "a\x01" "b", false},
     };
     Workbook workbook;
-    workbook.loadFromFile(m_corpus.at("handmade1900"));
+    LoadFromFile(workbook, m_corpus.at("handmade1900"));
     new Calculator(&workbook); // formulas get the values that go into the file with them
     for (std::size_t i = 0; i < typed.size(); ++i)
         workbook.setCellInput(0, first + int(i), 0, typed[i].input);
     const QString saved = path("escapes.xlsx");
-    workbook.saveToFile(saved);
+    SaveToFile(workbook, saved);
 
     Workbook reread;
-    reread.loadFromFile(saved);
+    LoadFromFile(reread, saved);
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const int row = first + int(i);
         QCOMPARE(reread.value(0, row, 0), CellValue::fromText(typed[i].shown));
@@ -405,9 +442,9 @@ void TestXlsx::savesUneditedWorkbooksByteForByte()
 {
     for (const auto& [name, file] : m_corpus) {
         Workbook workbook;
-        workbook.loadFromFile(file);
+        LoadFromFile(workbook, file);
         const QString saved = path("unedited-" + name + ".xlsx");
-        workbook.saveToFile(saved);
+        SaveToFile(workbook, saved);
         QVERIFY2(ReadAll(saved) == ReadAll(file), qPrintable(name));
     }
 }
@@ -446,7 +483,7 @@ void TestXlsx::editedCellIsTheOnlyDifference()
     // In each workbook of other programs, a new cell below the first sheet's cells.
     for (const QString& name : m_otherPrograms) {
         Workbook workbook;
-        workbook.loadFromFile(m_corpus.at(name));
+        LoadFromFile(workbook, m_corpus.at(name));
         edits.push_back({name, 0, workbook.sheet(0).usedRange().lastRow + 2, 0, "edited", {dataSheet}});
     }
     QStringList originals, edited;
@@ -454,13 +491,13 @@ void TestXlsx::editedCellIsTheOnlyDifference()
         const Edit& edit = edits[i];
         const QString original = m_corpus.at(edit.file);
         Workbook workbook;
-        workbook.loadFromFile(original);
+        LoadFromFile(workbook, original);
         workbook.setCellInput(edit.sheet, edit.row, edit.column, edit.input);
         const QString saved = path(QStringLiteral("edit%1.xlsx").arg(i));
-        workbook.saveToFile(saved);
+        SaveToFile(workbook, saved);
         // The model reads its own file back.
         Workbook reread;
-        reread.loadFromFile(saved);
+        LoadFromFile(reread, saved);
         QCOMPARE(reread.cellInput(edit.sheet, edit.row, edit.column), edit.input);
         QVERIFY2(IsConsistentZip(ReadAll(saved)), qPrintable(saved));
 
@@ -503,7 +540,7 @@ void TestXlsx::editedCellIsTheOnlyDifference()
                 differing.insert(cells.begin(), cells.end());
             }
             Workbook workbook;
-            workbook.loadFromFile(originals[qsizetype(i)]);
+            LoadFromFile(workbook, originals[qsizetype(i)]);
             const QString cell = workbook.sheet(edit.sheet).name() + u'!' + CellReference(edit.row, edit.column);
             QCOMPARE(differing, std::set<QString>{cell});
         }
@@ -562,19 +599,19 @@ void TestXlsx::patchesOnlyTheEditedRows()
     const QByteArray sheet = head + (sheetData.isEmpty() ? "<sheetData/>" : "<sheetData>" + sheetData + "</sheetData>")
                              + "<pageMargins left='0.7' right=\"0.7\"/></worksheet>";
     Workbook workbook;
-    workbook.loadFromXlsxData(ReplaceZipParts(BlankXlsx(), {{part, sheet}}), QStringLiteral("rows.xlsx"));
+    LoadFromXlsxData(workbook, ReplaceZipParts(BlankXlsx(), {{part, sheet}}), QStringLiteral("rows.xlsx"));
     for (const QString& edit : edits) {
         int row, column;
         QVERIFY(ParseCellReference(edit.section(u'=', 0, 0), row, column));
         workbook.setCellInput(0, row, column, edit.section(u'=', 1));
     }
-    const QByteArray saved = workbook.saveToXlsxData();
+    const QByteArray saved = SaveToXlsxData(workbook);
     const QByteArray xml = ZipEntries(saved).at(part);
     const CellRange used = workbook.sheet(0).usedRange();
     QCOMPARE(xml, QByteArray(head).replace("\"A1\"", '"' + RangeReference(used).toUtf8() + '"') + "<sheetData>" + expected
                       + "</sheetData><pageMargins left='0.7' right=\"0.7\"/></worksheet>");
     Workbook reread;
-    reread.loadFromXlsxData(saved, QStringLiteral("saved.xlsx"));
+    LoadFromXlsxData(reread, saved, QStringLiteral("saved.xlsx"));
     for (const QString& cell : cells) {
         int row, column;
         QVERIFY(ParseCellReference(cell.section(u'=', 0, 0), row, column));
@@ -585,7 +622,7 @@ void TestXlsx::patchesOnlyTheEditedRows()
 void TestXlsx::undoAndRedoRestoreCells()
 {
     Workbook workbook;
-    workbook.loadFromFile(m_corpus.at("handmade1900"));
+    LoadFromFile(workbook, m_corpus.at("handmade1900"));
     QSignalSpy changed(&workbook, &Workbook::cellsChanged);
     workbook.setCellInput(0, 1, 0, QStringLiteral("=B2+1"));
     QCOMPARE(workbook.formula(0, 1, 0), QStringLiteral("B2+1"));
@@ -605,7 +642,7 @@ void TestXlsx::undoAndRedoRestoreCells()
     // Undone back to the original, the saved cell reads as it was.
     workbook.undoStack()->undo();
     Workbook reread;
-    reread.loadFromXlsxData(workbook.saveToXlsxData(), QStringLiteral("undone.xlsx"));
+    LoadFromXlsxData(reread, SaveToXlsxData(workbook), QStringLiteral("undone.xlsx"));
     QCOMPARE(reread.value(0, 1, 0), CellValue::fromText("Apples"));
     QCOMPARE(reread.richText(0, 5, 0).text, QStringLiteral("Rich text"));
 }
@@ -732,25 +769,25 @@ void TestXlsx::refusesOtherExtensions()
     Workbook workbook;
     for (const QString name : {"old.xls", "sheet.ods", "noextension"}) {
         try {
-            workbook.saveToFile(path(name));
+            SaveToFile(workbook, path(name));
             QFAIL("saved");
         } catch (const SpreadsheetError& error) {
             QVERIFY2(error.message().startsWith(u"Unsupported spreadsheet file format ("), qPrintable(error.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(SpreadsheetError, workbook.loadFromFile(path(name)));
+        QVERIFY_THROWS_EXCEPTION(SpreadsheetError, LoadFromFile(workbook, path(name)));
     }
 }
 
 void TestXlsx::failedSaveKeepsTheOriginal()
 {
     Workbook workbook;
-    workbook.loadFromFile(m_corpus.at("handmade1900"));
+    LoadFromFile(workbook, m_corpus.at("handmade1900"));
     workbook.setCellInput(0, 0, 0, QStringLiteral("changed"));
     // A folder in place of the file, and a file in a folder that does not exist.
     QDir().mkpath(path("folder.xlsx"));
     for (const QString& target : QStringList{path("folder.xlsx"), path("missing/book.xlsx")}) {
         try {
-            workbook.saveToFile(target);
+            SaveToFile(workbook, target);
             QFAIL("saved");
         } catch (const SpreadsheetError& error) {
             QVERIFY2(error.message().contains(target), qPrintable(error.message()));
@@ -767,9 +804,9 @@ void TestXlsx::saveKeepsPermissions()
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     QFile::setPermissions(target, permissions);
     Workbook workbook;
-    workbook.loadFromFile(target);
+    LoadFromFile(workbook, target);
     workbook.setCellInput(0, 0, 0, QStringLiteral("changed"));
-    workbook.saveToFile(target);
+    SaveToFile(workbook, target);
     const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
                           | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(target) & everyone, permissions);
@@ -794,7 +831,7 @@ void TestXlsx::killedSaveLeavesTheOriginalIntact()
         if (bytes == original)
             continue;
         Workbook workbook;
-        workbook.loadFromXlsxData(bytes, target);
+        LoadFromXlsxData(workbook, bytes, target);
         QCOMPARE(workbook.value(0, 0, 0), CellValue::fromText("edited"));
         QCOMPARE(workbook.value(0, 59999, 1), CellValue::fromNumber(59999 * 1.25 + 1.25));
     }
@@ -841,7 +878,7 @@ void TestXlsx::rejectsBadInput()
     Workbook workbook;
     workbook.setCellInput(0, 0, 0, QStringLiteral("kept"));
     try {
-        workbook.loadFromFile(file);
+        LoadFromFile(workbook, file);
         QFAIL("loaded");
     } catch (const SpreadsheetError& error) {
         QVERIFY2(error.message().startsWith("Cannot open the workbook \"" + file + "\". "), qPrintable(error.message()));
@@ -859,7 +896,7 @@ void TestXlsx::readsEntriesWhoseHeadersDisagreeOnTheDate()
     data[12] = 0x21;  // the first local header's date: 1 January 1980 instead of zero
     QVERIFY(!IsConsistentZip(data));
     Workbook workbook;
-    workbook.loadFromXlsxData(data, QStringLiteral("dates.xlsx"));
+    LoadFromXlsxData(workbook, data, QStringLiteral("dates.xlsx"));
     QCOMPARE(workbook.value(0, 1, 0), CellValue::fromText("Apples"));
 }
 
@@ -867,7 +904,7 @@ void TestXlsx::readsEntriesWhoseHeadersDisagreeOnTheDate()
 void TestXlsx::ignoresAbsurdDimensions()
 {
     Workbook workbook;
-    workbook.loadFromXlsxData(HandmadeXlsx([](const QString& part, QByteArray& bytes) {
+    LoadFromXlsxData(workbook, HandmadeXlsx([](const QString& part, QByteArray& bytes) {
         if (part == u"xl/worksheets/sheet1.xml")
             bytes.replace("<dimension ref=\"A1:E7\"/>", "<dimension ref=\"A1:XFD1000000000\"/>");
     }), QStringLiteral("dimension.xlsx"));
@@ -893,7 +930,7 @@ void TestXlsx::boundsFrozenPanes()
     QFETCH(QByteArray, split);
     QFETCH(int, frozenRows);
     Workbook workbook;
-    workbook.loadFromXlsxData(HandmadeXlsx([&](const QString& part, QByteArray& bytes) {
+    LoadFromXlsxData(workbook, HandmadeXlsx([&](const QString& part, QByteArray& bytes) {
         if (part == u"xl/worksheets/sheet1.xml")
             bytes.replace("<pane ySplit=\"1\"", "<pane ySplit=\"" + split + "\"");
     }), QStringLiteral("pane.xlsx"));
@@ -920,13 +957,13 @@ void TestXlsx::failedSaveOnAFullOrReadOnlyDiskKeepsTheFile()
     QVERIFY(QFile::copy(m_corpus.at("handmade1900"), target));
     const QByteArray original = ReadAll(target);
     Workbook workbook;
-    workbook.loadFromFile(target);
+    LoadFromFile(workbook, target);
     workbook.setCellInput(0, 0, 0, QStringLiteral("changed"));
     QVERIFY2(readOnly ? disk.makeReadOnly() : disk.fill(), qPrintable(disk.error()));
     const QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
 
     try {
-        workbook.saveToFile(target);
+        SaveToFile(workbook, target);
         QFAIL("saved");
     } catch (const SpreadsheetError& error) {
         QVERIFY2(error.message().startsWith("Cannot save the workbook \"" + target + "\". ")
@@ -939,9 +976,9 @@ void TestXlsx::failedSaveOnAFullOrReadOnlyDiskKeepsTheFile()
 
     if (!readOnly) { // room again: the same workbook saves
         QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
-        workbook.saveToFile(target);
+        SaveToFile(workbook, target);
         Workbook saved;
-        saved.loadFromFile(target);
+        LoadFromFile(saved, target);
         QCOMPARE(saved.value(0, 0, 0), CellValue::fromText("changed"));
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/CellClipboard.h"
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/spreadsheet/XlsxPackage.h"
 #include "platform/spreadsheet/ZipContainer.h"
 #include "tools/demo-package/generator/Workbook.h"
@@ -56,7 +57,7 @@ std::unique_ptr<Workbook> Open(const QByteArray& xlsx)
 {
     auto workbook = std::make_unique<Workbook>();
     new Calculator(workbook.get());
-    workbook->loadFromXlsxData(xlsx, QStringLiteral("fixture.xlsx"));
+    LoadFromXlsxData(*workbook, xlsx, QStringLiteral("fixture.xlsx"));
     return workbook;
 }
 
@@ -157,7 +158,7 @@ void TestXlsxSaving::keepsArrayFormulas()
     QVERIFY(ParseRangeReference(range, cells));
     const auto workbook = Open(xlsx);
     workbook->setCellInput(0, At(cell).first, At(cell).second, input);
-    const QByteArray saved = workbook->saveToXlsxData();
+    const QByteArray saved = SaveToXlsxData(*workbook);
     const auto reread = Open(saved);
     QStringList values;
     for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
@@ -188,7 +189,7 @@ void TestXlsxSaving::keepsWhatFormulasHoldBeyondTheModel()
         parts.font.bold = true;
     });
     workbook->setCellInput(0, 1, 0, QStringLiteral("4"));   // A2: C2, D2, E8, G2 change
-    const QByteArray saved = workbook->saveToXlsxData();
+    const QByteArray saved = SaveToXlsxData(*workbook);
     // A shared formula's first cell and another, an array with "aca", a volatile formula
     // with "ca", an array's first cell and a data table's.
     for (const QString cell : {"C1", "C2", "D3", "G2", "G3", "E7", "B13"}) {
@@ -215,7 +216,7 @@ void TestXlsxSaving::movesFormulasOfSeveralCellsWhole()
     QCOMPARE(workbook->formula(0, 2, 3), QStringLiteral("$A$1+A3"));
     workbook->insertOrDelete(0, {true, 0, 1});
     workbook->setCellInput(0, 3, 0, QStringLiteral("4"));   // A4, formerly A3: C4, D4, E10, G3, G4 change
-    const QByteArray saved = workbook->saveToXlsxData();
+    const QByteArray saved = SaveToXlsxData(*workbook);
     QCOMPARE(CellElement(saved, QStringLiteral("C4"), "f"), QByteArray("<f>A4*2</f>"));
     QCOMPARE(CellElement(saved, QStringLiteral("D4"), "f"), QByteArray("<f>$A$2+A4</f>"));
     QCOMPARE(CellElement(saved, QStringLiteral("E8"), "f"), QByteArray("<f t=\"array\" ref=\"E8:E10\">A2:A4*10</f>"));
@@ -276,7 +277,7 @@ void TestXlsxSaving::changesArrayFormulasOnlyWhole()
     workbook->setArrayFormula(0, {6, 4, 9, 4}, QStringLiteral("A1:A3*100"));
     QCOMPARE(workbook->displayText(0, 8, 4), QStringLiteral("300"));
     QCOMPARE(workbook->displayText(0, 9, 4), QStringLiteral("#N/A"));
-    const auto reread = Open(workbook->saveToXlsxData());
+    const auto reread = Open(SaveToXlsxData(*workbook));
     QCOMPARE(reread->formulaRange(0, 9, 4), (CellRange{6, 4, 9, 4}));
     QCOMPARE(reread->displayText(0, 7, 4), QStringLiteral("200"));
 }
@@ -323,7 +324,7 @@ void TestXlsxSaving::savesAWorkbookWithoutStyles()
     const auto workbook = Open(budget);
     edit(*workbook);
     const QString path = m_folder.filePath(QStringLiteral("saved.xlsx"));
-    workbook->saveToFile(path);
+    SaveToFile(*workbook, path);
     const QByteArray saved = ReadAll(path);
     const ZipReader zip(saved);
     QCOMPARE(zip.contains(QStringLiteral("xl/styles.xml")), stylesAdded);
@@ -370,9 +371,9 @@ void TestXlsxSaving::savesInTheFormatOfTheExtension()
 
     const QString project = QStringLiteral("xl/vbaProject.bin");
     Workbook workbook;
-    workbook.loadFromXlsxData(xlsx, QStringLiteral("fixture"));
+    LoadFromXlsxData(workbook, xlsx, QStringLiteral("fixture"));
     const QString path = m_folder.filePath(QStringLiteral("saved.") + extension);
-    workbook.saveToFile(path);
+    SaveToFile(workbook, path);
     const QByteArray saved = ReadAll(path);
     const ZipReader zip(saved);
     const QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"));
@@ -384,11 +385,11 @@ void TestXlsxSaving::savesInTheFormatOfTheExtension()
     QCOMPARE(types.contains(kMacroProjectContentType), macrosKept);
     QCOMPARE(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("vbaProject"), macrosKept);
     Workbook reread;
-    reread.loadFromFile(path);
+    LoadFromFile(reread, path);
     QCOMPARE(reread.fileFormat(), format);
     QCOMPARE(reread.hasMacros(), macrosKept);
     // Saved again in the same format without edits, it is the same file.
-    QCOMPARE(reread.saveToXlsxData(), saved);
+    QCOMPARE(SaveToXlsxData(reread), saved);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxSaving)

@@ -10,6 +10,7 @@
 
 #include "platform/spreadsheet/SpreadsheetError.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/spreadsheet/WorkbookFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ int main(int argc, char* argv[])
         const auto [residentBefore, peakBefore] = memory();
         QElapsedTimer timer;
         timer.start();
-        workbook.loadFromFile(path);
+        LoadFromFile(workbook, path);
         const qint64 elapsed = timer.elapsed();
         if (command == u"open") {
             // Freed memory (the parsed XML) goes back to the system, so that the resident
@@ -63,7 +64,7 @@ int main(int argc, char* argv[])
             workbook.setCellInput(0, 0, 0, QStringLiteral("edited"));
             std::printf("saving\n");
             std::fflush(stdout);
-            workbook.saveToFile(path);
+            SaveToFile(workbook, path);
             return 0;
         }
     } catch (const spreadsheet::SpreadsheetError& error) {
