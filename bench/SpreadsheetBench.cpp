@@ -24,9 +24,9 @@
 //   bench-spreadsheet --save [runs [workbook.xlsx]]   (9 runs unless given)
 
 #include "BenchResult.h"
-#include "platform/spreadsheet/Calculator.h"
-#include "platform/spreadsheet/SpreadSheet.h"
-#include "platform/spreadsheet/WorkbookFile.h"
+#include "spreadsheet/formula/Calculator.h"
+#include "spreadsheet/window/SpreadSheet.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -20,18 +20,19 @@ set(LUMORA_LAYERS
   "launcher/package             | platform launcher"
   "launcher/online              | platform launcher"
   "launcher/update              | platform"
-  "launcher/window              | platform platform/pdf launcher launcher/package launcher/online launcher/update dialogs/SpreadsheetModule.h"
-  "dialogs                      | platform platform/ribbon platform/spreadsheet platform/spreadsheet/formula"
-  "platform/ribbon              |"
-  "platform/spreadsheet         | platform platform/spreadsheet/formula"
-  "platform/spreadsheet/formula | platform platform/spreadsheet"
+  "launcher/window              | platform platform/pdf launcher launcher/package launcher/online launcher/update spreadsheet/window/SpreadsheetModule.h"
+  "spreadsheet/model            | platform"
+  "spreadsheet/formula          | platform spreadsheet/model"
+  "spreadsheet/xlsx             | platform spreadsheet/model"
+  "spreadsheet/view             | platform spreadsheet/model spreadsheet/formula"
+  "spreadsheet/window           | platform spreadsheet/model spreadsheet/formula spreadsheet/xlsx spreadsheet/view"
   "tools/lumora-doctor          | platform launcher launcher/package launcher/online launcher/update"
   "tools/lumora-update          | platform launcher/update"
   "tools/demo-package/engine    |"
   "tools/demo-package/generator |"
 )
 # The top folders whose code the table governs; tests and benchmarks may include anything.
-set(LUMORA_LAYERED_ROOTS app platform launcher dialogs tools)
+set(LUMORA_LAYERED_ROOTS app platform launcher spreadsheet tools)
 
 function(lumora_check_layers root)
   set(folders "")

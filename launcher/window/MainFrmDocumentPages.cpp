@@ -3,7 +3,7 @@
 #include "launcher/window/MainFrmU.h"
 
 #include "launcher/window/MainFrmBuilder.h"
-#include "dialogs/SpreadsheetModule.h"
+#include "spreadsheet/window/SpreadsheetModule.h"
 #include "platform/FolderListing.h"
 #include "platform/pdf/PdfViewer.h"
 

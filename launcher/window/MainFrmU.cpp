@@ -3,7 +3,7 @@
 #include "launcher/DbgUnit.h"
 #include "launcher/FirstActivation.h"
 #include "launcher/window/MajorUpdateNoticeFrmU.h"
-#include "dialogs/SpreadsheetModule.h"
+#include "spreadsheet/window/SpreadsheetModule.h"
 #include "launcher/window/MainFrmBuilder.h"
 #include "launcher/window/PictureCache.h"
 #include "launcher/package/Catalogue.h"

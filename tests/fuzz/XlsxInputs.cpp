@@ -1,9 +1,9 @@
 #include "XlsxInputs.h"
 
-#include "platform/spreadsheet/SpreadsheetError.h"
-#include "platform/spreadsheet/XlsxFile.h"
-#include "platform/spreadsheet/ZipContainer.h"
-#include "platform/spreadsheet/WorkbookFile.h"
+#include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/xlsx/XlsxFile.h"
+#include "spreadsheet/xlsx/ZipContainer.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/spreadsheet/Workbook.h"
+#include "spreadsheet/model/Workbook.h"
 
 #include <QByteArray>
 

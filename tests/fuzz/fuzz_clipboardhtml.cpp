@@ -1,7 +1,7 @@
 // HTML that another program put on the clipboard: the first table's cells and their looks,
 // given to a cell format as a paste gives them.
 #include "FuzzSupport.h"
-#include "platform/spreadsheet/ClipboardHtml.h"
+#include "spreadsheet/view/ClipboardHtml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,9 +3,9 @@
 // would copy it (so that "E1&E1&E1" grows row by row), and recalculated after an edit of
 // a cell it may read.
 #include "FuzzSupport.h"
-#include "platform/spreadsheet/Calculator.h"
-#include "platform/spreadsheet/FormulaText.h"
-#include "platform/spreadsheet/Workbook.h"
+#include "spreadsheet/formula/Calculator.h"
+#include "spreadsheet/model/FormulaText.h"
+#include "spreadsheet/model/Workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

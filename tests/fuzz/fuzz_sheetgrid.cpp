@@ -3,7 +3,7 @@
 // image on the offscreen platform.
 #include "FuzzSupport.h"
 #include "XlsxInputs.h"
-#include "platform/spreadsheet/SheetGrid.h"
+#include "spreadsheet/view/SheetGrid.h"
 
 #include <QImage>
 

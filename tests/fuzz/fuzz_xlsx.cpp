@@ -2,9 +2,9 @@
 #include "FuzzSupport.h"
 #include "XlsxInputs.h"
 
-#include "platform/spreadsheet/PageLayout.h"
-#include "platform/spreadsheet/SpreadsheetError.h"
-#include "platform/spreadsheet/WorkbookFile.h"
+#include "spreadsheet/view/PageLayout.h"
+#include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

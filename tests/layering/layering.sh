@@ -34,9 +34,23 @@ check refused platform/Shell.cpp launcher/MainFrmUnitState.h
 check refused platform/network/HttpClient.cpp launcher/online/News.h
 check refused tools/lumora-doctor/PackageDoctor.cpp launcher/window/MainFrmU.h
 # The spreadsheet is reached only through its module's face.
-check refused launcher/window/MainFrmDocumentPages.cpp platform/spreadsheet/Workbook.h
-check refused app/main.cpp dialogs/ExcelFrmU.h
-check allowed launcher/window/MainFrmDocumentPages.cpp dialogs/SpreadsheetModule.h
+check refused launcher/window/MainFrmDocumentPages.cpp spreadsheet/model/Workbook.h
+check refused app/main.cpp spreadsheet/window/ExcelFrmU.h
+check allowed launcher/window/MainFrmDocumentPages.cpp spreadsheet/window/SpreadsheetModule.h
+# The spreadsheet's layers: the model knows neither files, nor calculation, nor what shows
+# it; calculation and the file format know only the model; the view knows no window.
+check refused spreadsheet/model/Workbook.cpp spreadsheet/xlsx/XlsxFile.h
+check refused spreadsheet/model/Workbook.cpp spreadsheet/formula/Evaluator.h
+check refused spreadsheet/model/Workbook.cpp spreadsheet/view/SheetGrid.h
+check refused spreadsheet/model/Workbook.cpp spreadsheet/window/ExcelFrmU.h
+check refused spreadsheet/formula/Calculator.cpp spreadsheet/xlsx/ZipContainer.h
+check refused spreadsheet/xlsx/XlsxReader.cpp spreadsheet/formula/Parser.h
+check refused spreadsheet/view/SheetGrid.cpp spreadsheet/xlsx/WorkbookFile.h
+check refused spreadsheet/view/SheetGrid.cpp spreadsheet/window/ExcelFrmU.h
+check refused spreadsheet/window/ExcelFrmU.cpp launcher/window/MainFrmU.h
+check allowed spreadsheet/formula/Evaluator.cpp spreadsheet/model/Workbook.h
+check allowed spreadsheet/view/FormulaBar.cpp spreadsheet/formula/Calculator.h
+check allowed spreadsheet/window/SpreadSheet.cpp spreadsheet/xlsx/WorkbookFile.h
 # What the table names, and a file's own folder.
 check allowed launcher/window/MainFrmU.cpp launcher/package/Catalogue.h
 check allowed platform/network/HttpClient.cpp platform/HttpClient.h

@@ -5,8 +5,8 @@
 #include "launcher/BotRows.h"
 #include "launcher/package/LumoraLangZ.h"
 #include "platform/FolderListing.h"
-#include "platform/spreadsheet/Workbook.h"
-#include "platform/spreadsheet/WorkbookFile.h"
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 

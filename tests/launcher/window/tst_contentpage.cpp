@@ -3,10 +3,10 @@
 #include "launcher/package/LumoraLangZ.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
-#include "platform/spreadsheet/SheetGrid.h"
-#include "platform/spreadsheet/SpreadSheet.h"
-#include "dialogs/ExcelFrmU.h"
-#include "platform/spreadsheet/WorkbookFile.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/SpreadSheet.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 
 #include <QLabel>
 #include <QPdfWriter>
