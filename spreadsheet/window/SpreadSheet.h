@@ -18,8 +18,8 @@ class SpreadSheet final : public QWidget {
 public:
     explicit SpreadSheet(QWidget* parent = nullptr);
 
-    // Loads and saves the workbook, the format chosen by the extension (Workbook's
-    // loadFromFile and saveToFile: a SpreadsheetError tells what went wrong).
+    // Loads and saves the workbook, the format chosen by the extension (LoadFromFile and
+    // SaveToFile of WorkbookFile.h: a SpreadsheetError tells what went wrong).
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
 
