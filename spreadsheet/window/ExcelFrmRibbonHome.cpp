@@ -2,9 +2,8 @@
 
 #include "spreadsheet/window/ExcelFrmRibbon.h"
 #include "spreadsheet/window/ExcelFrmU.h"
-#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/SelectionCommands.h"
 #include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/Workbook.h"
 
 #include <QUndoStack>
 
@@ -12,149 +11,62 @@ namespace {
 
 using enum RibbonKind;
 using spreadsheet::Border;
-using spreadsheet::BorderLine;
+using spreadsheet::CellRange;
 using spreadsheet::Font;
 using spreadsheet::FormatParts;
 using spreadsheet::PasteKind;
 using spreadsheet::RangeEdges;
+using spreadsheet::SpreadSheet;
+using Entry = spreadsheet::BorderMenuEntry;
 using Horizontal = spreadsheet::Alignment::Horizontal;
 using Vertical = spreadsheet::Alignment::Vertical;
-
-const BorderLine kThin{QStringLiteral("thin"), {}};
-const BorderLine kThick{QStringLiteral("thick"), {}};
-const BorderLine kDouble{QStringLiteral("double"), {}};
-
-// The sides of a cell that lie on the edges of the selection get `line`.
-void Outline(Border& border, const RangeEdges& edges, const BorderLine& line)
-{
-    for (auto [onEdge, side] : {std::pair{edges.top, &border.top}, {edges.bottom, &border.bottom},
-                                {edges.left, &border.left}, {edges.right, &border.right}}) {
-        if (onEdge)
-            *side = line;
-    }
-}
 
 } // namespace
 
 QList<RibbonItem> HomeTabItems(TExcelFrm& window)
 {
-    spreadsheet::SpreadSheet& sheet = *window.sheet();
+    SpreadSheet& sheet = *window.sheet();
     const auto grid = [&sheet] { return sheet.grid(); };
     const auto undo = [&sheet] { return sheet.workbook().undoStack(); };
     const auto font = [&sheet] { return sheet.currentFormat().font; };
     const auto alignment = [&sheet] { return sheet.currentFormat().format.alignment; };
-    // A command that changes the selection's format, its font, its borders.
-    const auto formatCommand = [&sheet](const QString& name, const std::function<void(FormatParts&)>& change) {
-        sheet.formatSelection(name, [change](FormatParts& parts, const RangeEdges&) { change(parts); });
+    const auto toggle = [&sheet](const QString& name, bool Font::*style) {
+        return [&sheet, name, style] { ToggleFontStyle(sheet, name, style); };
     };
-    const auto fontCommand = [formatCommand](const QString& name, const std::function<void(Font&)>& change) {
-        formatCommand(name, [change](FormatParts& parts) { change(parts.font); });
+    const auto borders = [&sheet](const QString& name, Entry entry) {
+        return [&sheet, name, entry] { SetBorders(sheet, name, entry); };
     };
-    const auto borders = [&sheet](const QString& name, const std::function<void(Border&, const RangeEdges&)>& change) {
-        return [&sheet, name, change] {
-            sheet.formatSelection(name, [change](FormatParts& parts, const RangeEdges& edges) { change(parts.border, edges); });
-        };
+    const auto alignHorizontally = [&sheet](const QString& name, Horizontal to) {
+        return [&sheet, name, to] { AlignHorizontally(sheet, name, to); };
     };
-    // Left, centre, right: set, or back to general when the current cell has it already.
-    const auto alignHorizontally = [alignment, formatCommand](const QString& name, Horizontal to) {
-        return [=] {
-            const Horizontal value = alignment().horizontal == to ? Horizontal::General : to;
-            formatCommand(name, [value](FormatParts& parts) { parts.format.alignment.horizontal = value; });
-        };
+    const auto alignVertically = [&sheet](const QString& name, Vertical to) {
+        return [&sheet, name, to] { AlignVertically(sheet, name, to); };
     };
-    const auto alignVertically = [formatCommand](const QString& name, Vertical to) {
-        return [=] { formatCommand(name, [to](FormatParts& parts) { parts.format.alignment.vertical = to; }); };
+    const auto indent = [&sheet](const QString& name, int step) { return [&sheet, name, step] { Indent(sheet, name, step); }; };
+    const auto merge = [&sheet](const QString& name, bool across, bool center) {
+        return [&sheet, name, across, center] { MergeSelection(sheet, name, across, center); };
     };
-    const auto indent = [alignment, formatCommand](const QString& name, int step) {
-        return [=] {
-            const int value = std::clamp(alignment().indent + step, 0, 250);
-            formatCommand(name, [value](FormatParts& parts) {
-                parts.format.alignment.indent = value;
-                if (value > 0 && parts.format.alignment.horizontal != Horizontal::Right)
-                    parts.format.alignment.horizontal = Horizontal::Left;  // indents count from the left
-            });
-        };
-    };
-    // Merges the selection, each of its rows on its own when `across`, as one step.
-    const auto merge = [&sheet, undo, formatCommand](const QString& name, bool across, bool center) {
-        return [=, &sheet] {
-            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
-            if (range.isEmpty())
-                return;
-            // Refused on a protected sheet before the step begins.
-            sheet.workbook().checkUnprotected(sheet.currentSheet(), range);
-            undo()->beginMacro(name);
-            for (int row = range.firstRow; row <= range.lastRow; row = across ? row + 1 : range.lastRow + 1)
-                sheet.workbook().mergeCells(sheet.currentSheet(), {row, range.firstColumn, across ? row : range.lastRow, range.lastColumn});
-            if (center)
-                formatCommand(name, [](FormatParts& parts) { parts.format.alignment.horizontal = Horizontal::Center; });
-            undo()->endMacro();
-        };
-    };
-    // Inserts (direction +1) as many rows or columns as the selection spans, before it, or
-    // deletes (-1) those it spans.
     const auto rowsOrColumns = [&sheet](bool rows, int direction) {
-        return [&sheet, rows, direction] {
-            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
-            if (range.isEmpty())
-                return;
-            const int count = rows ? range.lastRow - range.firstRow + 1 : range.lastColumn - range.firstColumn + 1;
-            sheet.workbook().insertOrDelete(sheet.currentSheet(),
-                                            {rows, rows ? range.firstRow : range.firstColumn, direction * count});
-        };
+        return [&sheet, rows, direction] { InsertOrDeleteSelected(sheet, rows, direction); };
     };
-    // Hides or shows the selection's rows or columns.
-    const auto hide = [&sheet](bool rows, bool hidden) {
-        return [&sheet, rows, hidden] {
-            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
-            if (range.isEmpty())
-                return;
-            if (rows)
-                sheet.workbook().setRowsHidden(sheet.currentSheet(), range.firstRow, range.lastRow, hidden);
-            else
-                sheet.workbook().setColumnsHidden(sheet.currentSheet(), range.firstColumn, range.lastColumn, hidden);
-        };
-    };
+    const auto hide = [&sheet](bool rows, bool hidden) { return [&sheet, rows, hidden] { HideSelected(sheet, rows, hidden); }; };
     // Shows the hidden sheet the user picks.
     const auto unhideSheet = [&window, &sheet] {
-        spreadsheet::Workbook& workbook = sheet.workbook();
+        const std::vector<int> hidden = HiddenSheets(sheet.workbook());
         QStringList names;
-        std::vector<int> hidden;
-        for (int index = 0; index < workbook.sheetCount(); ++index) {
-            if (workbook.sheet(index).state() == spreadsheet::SheetState::Hidden) {
-                names << workbook.sheet(index).name();
-                hidden.push_back(index);
-            }
-        }
+        for (int index : hidden)
+            names << sheet.workbook().sheet(index).name();
         const std::optional<int> chosen = window.askForHiddenSheet(names);
         if (chosen && *chosen >= 0 && *chosen < int(hidden.size())) {
-            workbook.setSheetHidden(hidden[std::size_t(*chosen)], false);
+            sheet.workbook().setSheetHidden(hidden[std::size_t(*chosen)], false);
             sheet.showSheet(hidden[std::size_t(*chosen)]);
         }
     };
-    const auto anySheetHidden = [&sheet] {
-        const spreadsheet::Workbook& workbook = sheet.workbook();
-        for (int index = 0; index < workbook.sheetCount(); ++index) {
-            if (workbook.sheet(index).state() == spreadsheet::SheetState::Hidden)
-                return true;
-        }
-        return false;
-    };
-    const auto clearFormats = [&sheet, formatCommand] {
-        formatCommand("Clear Formats", [defaults = sheet.workbook().defaultFormat()](FormatParts& parts) { parts = defaults; });
-    };
-    // Bold and the like: on for every selected cell unless the current cell has it.
-    const auto toggle = [font, fontCommand](const QString& name, bool Font::*style) {
-        return [=] {
-            const bool on = !(font().*style);
-            fontCommand(name, [=](Font& f) { f.*style = on; });
-        };
-    };
-    const auto chooseColor = [&window, formatCommand](const QString& name, const QColor& current,
-                                                      const std::function<void(FormatParts&, const QColor&)>& apply) {
+    const auto chooseColor = [&window, &sheet](const QString& name, const QColor& current,
+                                               const std::function<void(FormatParts&, const QColor&)>& apply) {
         const QColor color = window.askForColor(current);
         if (color.isValid())
-            formatCommand(name, [&](FormatParts& parts) { apply(parts, color); });
+            FormatSelection(sheet, name, [&](FormatParts& parts) { apply(parts, color); });
     };
 
     return {
@@ -172,59 +84,54 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
          .run = [grid] { grid()->copy(); }},
 
         {.tab = "Home", .group = "Font", .name = "FontName", .caption = "Font", .kind = FontName,
-         .chooseText = [fontCommand](const QString& name) { fontCommand("Font", [&](Font& f) { f.name = name; }); }},
+         .chooseText = [&sheet](const QString& name) { SetFontName(sheet, name); }},
         {.tab = "Home", .group = "Font", .name = "FontSize", .caption = "Font Size", .kind = FontSize, .entries = kRibbonFontSizes,
-         .chooseText = [fontCommand](const QString& text) {
-             bool isNumber = false;
-             const double size = text.toDouble(&isNumber);
-             if (isNumber && size >= 1 && size <= 409)
-                 fontCommand("Font Size", [&](Font& f) { f.size = size; });
-         }},
+         .chooseText = [&sheet](const QString& text) { SetFontSize(sheet, text); }},
         {.tab = "Home", .group = "Font", .name = "GrowFont", .caption = "Increase Font Size", .icon = "actions/format-font-size-more", .iconOnly = true,
-         .run = [font, fontCommand] { fontCommand("Increase Font Size", [size = NextFontSize(font().size, +1)](Font& f) { f.size = size; }); }},
+         .run = [&sheet] { StepFontSize(sheet, "Increase Font Size", +1); }},
         {.tab = "Home", .group = "Font", .name = "Bold", .caption = "Bold", .icon = "actions/format-text-bold", .kind = Toggle, .iconOnly = true,
          .run = toggle("Bold", &Font::bold), .checked = [font] { return font().bold; }},
         {.tab = "Home", .group = "Font", .name = "Italic", .caption = "Italic", .icon = "actions/format-text-italic", .kind = Toggle, .iconOnly = true,
          .run = toggle("Italic", &Font::italic), .checked = [font] { return font().italic; }},
         {.tab = "Home", .group = "Font", .name = "ShrinkFont", .caption = "Decrease Font Size", .icon = "actions/format-font-size-less", .iconOnly = true,
-         .run = [font, fontCommand] { fontCommand("Decrease Font Size", [size = NextFontSize(font().size, -1)](Font& f) { f.size = size; }); }},
+         .run = [&sheet] { StepFontSize(sheet, "Decrease Font Size", -1); }},
         {.tab = "Home", .group = "Font", .name = "Underline", .caption = "Underline", .icon = "actions/format-text-underline", .kind = Toggle, .iconOnly = true,
          .run = toggle("Underline", &Font::underline), .checked = [font] { return font().underline; }},
         {.tab = "Home", .group = "Font", .name = "Strikeout", .caption = "Strikeout", .icon = "actions/format-text-strikethrough", .kind = Toggle, .iconOnly = true,
          .run = toggle("Strikeout", &Font::strikeOut), .checked = [font] { return font().strikeOut; }},
         {.tab = "Home", .group = "Font", .name = "Borders", .caption = "Borders", .icon = "actions/draw-rectangle", .kind = Menu, .iconOnly = true},
         {.tab = "Home", .group = "Font", .name = "BorderBottom", .caption = "Bottom Border", .menu = "Borders",
-         .run = borders("Bottom Border", [](Border& b, const RangeEdges& e) { if (e.bottom) b.bottom = kThin; })},
+         .run = borders("Bottom Border", Entry::Bottom)},
         {.tab = "Home", .group = "Font", .name = "BorderTop", .caption = "Top Border", .menu = "Borders",
-         .run = borders("Top Border", [](Border& b, const RangeEdges& e) { if (e.top) b.top = kThin; })},
+         .run = borders("Top Border", Entry::Top)},
         {.tab = "Home", .group = "Font", .name = "BorderLeft", .caption = "Left Border", .menu = "Borders",
-         .run = borders("Left Border", [](Border& b, const RangeEdges& e) { if (e.left) b.left = kThin; })},
+         .run = borders("Left Border", Entry::Left)},
         {.tab = "Home", .group = "Font", .name = "BorderRight", .caption = "Right Border", .menu = "Borders",
-         .run = borders("Right Border", [](Border& b, const RangeEdges& e) { if (e.right) b.right = kThin; })},
+         .run = borders("Right Border", Entry::Right)},
         {.tab = "Home", .group = "Font", .name = "BorderNone", .caption = "No Border", .menu = "Borders",
-         .run = borders("No Border", [](Border& b, const RangeEdges&) { b.left = b.right = b.top = b.bottom = {}; })},
+         .run = borders("No Border", Entry::None)},
         {.tab = "Home", .group = "Font", .name = "BorderAll", .caption = "All Borders", .menu = "Borders",
-         .run = borders("All Borders", [](Border& b, const RangeEdges&) { b.left = b.right = b.top = b.bottom = kThin; })},
+         .run = borders("All Borders", Entry::All)},
         {.tab = "Home", .group = "Font", .name = "BorderOutside", .caption = "Outside Borders", .menu = "Borders",
-         .run = borders("Outside Borders", [](Border& b, const RangeEdges& e) { Outline(b, e, kThin); })},
+         .run = borders("Outside Borders", Entry::Outside)},
         {.tab = "Home", .group = "Font", .name = "BorderThickBox", .caption = "Thick Box Border", .menu = "Borders",
-         .run = borders("Thick Box Border", [](Border& b, const RangeEdges& e) { Outline(b, e, kThick); })},
+         .run = borders("Thick Box Border", Entry::ThickBox)},
         {.tab = "Home", .group = "Font", .name = "BorderBottomDouble", .caption = "Bottom Double Border", .menu = "Borders",
-         .run = borders("Bottom Double Border", [](Border& b, const RangeEdges& e) { if (e.bottom) b.bottom = kDouble; })},
+         .run = borders("Bottom Double Border", Entry::BottomDouble)},
         {.tab = "Home", .group = "Font", .name = "BorderThickBottom", .caption = "Thick Bottom Border", .menu = "Borders",
-         .run = borders("Thick Bottom Border", [](Border& b, const RangeEdges& e) { if (e.bottom) b.bottom = kThick; })},
+         .run = borders("Thick Bottom Border", Entry::ThickBottom)},
         {.tab = "Home", .group = "Font", .name = "BorderTopBottom", .caption = "Top and Bottom Border", .menu = "Borders",
-         .run = borders("Top and Bottom Border", [](Border& b, const RangeEdges& e) { Outline(b, {e.top, e.bottom}, kThin); })},
+         .run = borders("Top and Bottom Border", Entry::TopAndBottom)},
         {.tab = "Home", .group = "Font", .name = "BorderTopThickBottom", .caption = "Top and Thick Bottom Border", .menu = "Borders",
-         .run = borders("Top and Thick Bottom Border", [](Border& b, const RangeEdges& e) { Outline(b, {e.top}, kThin); Outline(b, {.bottom = e.bottom}, kThick); })},
+         .run = borders("Top and Thick Bottom Border", Entry::TopAndThickBottom)},
         {.tab = "Home", .group = "Font", .name = "BorderTopDoubleBottom", .caption = "Top and Double Bottom Border", .menu = "Borders",
-         .run = borders("Top and Double Bottom Border", [](Border& b, const RangeEdges& e) { Outline(b, {e.top}, kThin); Outline(b, {.bottom = e.bottom}, kDouble); })},
+         .run = borders("Top and Double Bottom Border", Entry::TopAndDoubleBottom)},
         {.tab = "Home", .group = "Font", .name = "MoreBorders", .caption = "More Borders...", .menu = "Borders",
-         .run = [&window, &sheet, borders] {
-             const spreadsheet::CellRange range = sheet.grid()->selectedRange();
+         .run = [&window, &sheet] {
+             const CellRange range = sheet.grid()->selectedRange();
              if (const std::optional<BorderChoice> choice
                  = window.askForBorders(ChoiceOfBorders(sheet.workbook(), sheet.currentSheet(), range))) {
-                 borders("Borders", [choice = *choice](Border& b, const RangeEdges& e) { ApplyBorderChoice(choice, b, e); })();
+                 SetBorders(sheet, "Borders", [choice = *choice](Border& b, const RangeEdges& e) { ApplyBorderChoice(choice, b, e); });
              }
          }},
         {.tab = "Home", .group = "Font", .name = "FillColor", .caption = "Fill Color", .icon = "actions/format-fill-color", .iconOnly = true,
@@ -253,9 +160,7 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
         {.tab = "Home", .group = "Alignment", .name = "AlignRight", .caption = "Align Right", .icon = "actions/format-justify-right", .kind = Toggle, .iconOnly = true,
          .run = alignHorizontally("Align Right", Horizontal::Right), .checked = [alignment] { return alignment().horizontal == Horizontal::Right; }},
         {.tab = "Home", .group = "Alignment", .name = "WrapText", .caption = "Wrap Text", .icon = "actions/format-justify-fill", .kind = Toggle,
-         .run = [alignment, formatCommand] {
-             formatCommand("Wrap Text", [wrap = !alignment().wrapText](FormatParts& parts) { parts.format.alignment.wrapText = wrap; });
-         },
+         .run = [&sheet] { ToggleWrapText(sheet); },
          .checked = [alignment] { return alignment().wrapText; }},
         {.tab = "Home", .group = "Alignment", .name = "Merge", .caption = "Merge", .icon = "actions/edit-table-cell-merge", .kind = Menu},
         {.tab = "Home", .group = "Alignment", .name = "MergeAndCenter", .caption = "Merge and Center", .menu = "Merge",
@@ -294,17 +199,12 @@ QList<RibbonItem> HomeTabItems(TExcelFrm& window)
         {.tab = "Home", .group = "Cells", .name = "UnhideRows", .caption = "Unhide Rows", .menu = "HideUnhide", .run = hide(true, false)},
         {.tab = "Home", .group = "Cells", .name = "UnhideColumns", .caption = "Unhide Columns", .menu = "HideUnhide", .run = hide(false, false)},
         {.tab = "Home", .group = "Cells", .name = "UnhideSheet", .caption = "Unhide Sheet...", .menu = "HideUnhide",
-         .run = unhideSheet, .enabled = anySheetHidden},
+         .run = unhideSheet, .enabled = [&sheet] { return !HiddenSheets(sheet.workbook()).empty(); }},
 
         {.tab = "Home", .group = "Editing", .name = "Clear", .caption = "Clear", .icon = "actions/edit-clear", .kind = Menu},
         {.tab = "Home", .group = "Editing", .name = "ClearAll", .caption = "Clear All", .menu = "Clear",
-         .run = [undo, grid, clearFormats] {
-             undo()->beginMacro(QStringLiteral("Clear All"));
-             clearFormats();
-             grid()->clearSelectedCells();
-             undo()->endMacro();
-         }},
-        {.tab = "Home", .group = "Editing", .name = "ClearFormats", .caption = "Clear Formats", .menu = "Clear", .run = clearFormats},
+         .run = [&sheet] { ClearAll(sheet); }},
+        {.tab = "Home", .group = "Editing", .name = "ClearFormats", .caption = "Clear Formats", .menu = "Clear", .run = [&sheet] { ClearFormats(sheet); }},
         {.tab = "Home", .group = "Editing", .name = "ClearContents", .caption = "Clear Contents", .menu = "Clear",
          .run = [grid] { grid()->clearSelectedCells(); }},
         {.tab = "Home", .group = "Editing", .name = "Undo", .caption = "Undo", .icon = "actions/edit-undo",

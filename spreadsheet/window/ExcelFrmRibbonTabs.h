@@ -25,10 +25,3 @@ QList<RibbonItem> DataTabItems(TExcelFrm& window);
 QList<RibbonItem> ReviewTabItems(TExcelFrm& window);
 // The View tab: zoom and frozen panes.
 QList<RibbonItem> ViewTabItems(TExcelFrm& window);
-
-// Commands whose support in the spreadsheet component is still being built: the ribbon
-// shows them in their place, disabled.
-inline bool Unbuilt()
-{
-    return false;
-}

@@ -492,6 +492,59 @@ private slots:
         QVERIFY(!cells["G8"]["fo:border-bottom"].contains(u"solid"));
     }
 
+    // Each entry of the borders menu on B2:C3: the style it gives the selection's outer
+    // sides, and the sides between its cells ("" for none).
+    void bordersMenuSetsItsSides_data()
+    {
+        QTest::addColumn<QString>("before");  // an entry run first, or none
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("topBottomLeftRight");
+        QTest::addColumn<QString>("inside");
+        const QString thin = QStringLiteral("thin"), thick = QStringLiteral("thick"), twice = QStringLiteral("double");
+        QTest::newRow("bottom") << "" << "BorderBottom" << QStringList{"", thin, "", ""} << "";
+        QTest::newRow("top") << "" << "BorderTop" << QStringList{thin, "", "", ""} << "";
+        QTest::newRow("left") << "" << "BorderLeft" << QStringList{"", "", thin, ""} << "";
+        QTest::newRow("right") << "" << "BorderRight" << QStringList{"", "", "", thin} << "";
+        QTest::newRow("all") << "" << "BorderAll" << QStringList{thin, thin, thin, thin} << thin;
+        QTest::newRow("none after all") << "BorderAll" << "BorderNone" << QStringList{"", "", "", ""} << "";
+        QTest::newRow("outside") << "" << "BorderOutside" << QStringList{thin, thin, thin, thin} << "";
+        QTest::newRow("thick box") << "" << "BorderThickBox" << QStringList{thick, thick, thick, thick} << "";
+        QTest::newRow("bottom double") << "" << "BorderBottomDouble" << QStringList{"", twice, "", ""} << "";
+        QTest::newRow("thick bottom") << "" << "BorderThickBottom" << QStringList{"", thick, "", ""} << "";
+        QTest::newRow("top and bottom") << "" << "BorderTopBottom" << QStringList{thin, thin, "", ""} << "";
+        QTest::newRow("top and thick bottom") << "" << "BorderTopThickBottom" << QStringList{thin, thick, "", ""} << "";
+        QTest::newRow("top and double bottom") << "" << "BorderTopDoubleBottom" << QStringList{thin, twice, "", ""} << "";
+        QTest::newRow("outside keeps the inside") << "BorderAll" << "BorderThickBox" << QStringList{thick, thick, thick, thick} << thin;
+    }
+
+    void bordersMenuSetsItsSides()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, topBottomLeftRight);
+        QFETCH(QString, inside);
+        const auto window = OpenWindow();
+        Select(*window, 1, 1, 2, 2); // B2:C3
+        if (!before.isEmpty())
+            window->ribbon()->action(before)->trigger();
+        window->ribbon()->action(entry)->trigger();
+        const spreadsheet::Workbook& workbook = window->sheet()->workbook();
+        QStringList sides, expected;  // "B2 top thin", ...
+        for (int row = 1; row <= 2; ++row) {
+            for (int column = 1; column <= 2; ++column) {
+                const spreadsheet::Border border = workbook.formatParts(0, row, column).border;
+                const QString cell = spreadsheet::CellReference(row, column);
+                sides << cell + " top " + border.top.style << cell + " bottom " + border.bottom.style
+                      << cell + " left " + border.left.style << cell + " right " + border.right.style;
+                expected << cell + " top " + (row == 1 ? topBottomLeftRight[0] : inside)
+                         << cell + " bottom " + (row == 2 ? topBottomLeftRight[1] : inside)
+                         << cell + " left " + (column == 1 ? topBottomLeftRight[2] : inside)
+                         << cell + " right " + (column == 2 ? topBottomLeftRight[3] : inside);
+            }
+        }
+        QCOMPARE(sides, expected);
+    }
+
     // The merge menu: saved, read back by our reader, and by LibreOffice, which writes the
     // merges again in a file of its own.
     void mergesAreSavedAsApplied()
