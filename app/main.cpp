@@ -1,15 +1,15 @@
 #include "launcher/DbgUnit.h"
-#include "launcher/window/MainFrmU.h"
 #include "launcher/package/Catalogue.h"
 #include "launcher/package/LumoraLangZ.h"
-#include "platform/ErrorReport.h"
-#include "platform/ExecutablePath.h"
-#include "platform/network/NetworkModule.h"
-#include "platform/LumoraError.h"
-#include "launcher/window/QtMessageBoxes.h"
-#include "platform/QuitSignals.h"
 #include "launcher/update/UpdateInstaller.h"
 #include "launcher/update/UpdateLog.h"
+#include "launcher/window/MainFrmU.h"
+#include "launcher/window/QtMessageBoxes.h"
+#include "platform/ErrorReport.h"
+#include "platform/ExecutablePath.h"
+#include "platform/LumoraError.h"
+#include "platform/QuitSignals.h"
+#include "platform/network/NetworkModule.h"
 
 #include <QApplication>
 

@@ -10,8 +10,8 @@
 //   bench-pdf --open <guide.pdf>   (one open; prints its times)
 
 #include "BenchResult.h"
-#include "platform/pdf/PdfViewer.h"
 #include "launcher/window/MainFrmDesign.h"
+#include "platform/pdf/PdfViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,6 @@
 #include "platform/LumoraError.h"
 #include "platform/RegularFile.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cerrno>

@@ -3,7 +3,6 @@
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
-
 namespace {
 
 QStringView TrimBlanks(QStringView text)

@@ -1,7 +1,7 @@
 #include "launcher/online/CheckIn.h"
 
-#include "launcher/online/JsonBody.h"
 #include "launcher/SiteConfig.h"
+#include "launcher/online/JsonBody.h"
 
 QString CheckInUrl()
 {

@@ -1,8 +1,8 @@
 #include "launcher/online/News.h"
 
+#include "launcher/SiteConfig.h"
 #include "launcher/online/JsonBody.h"
 #include "platform/TextFile.h"
-#include "launcher/SiteConfig.h"
 
 #include <QRegularExpression>
 

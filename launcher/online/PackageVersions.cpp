@@ -1,7 +1,7 @@
 #include "launcher/online/PackageVersions.h"
 
-#include "platform/TextFile.h"
 #include "launcher/SiteConfig.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 

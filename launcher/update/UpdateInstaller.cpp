@@ -1,9 +1,9 @@
 #include "launcher/update/UpdateInstaller.h"
 
+#include "launcher/update/UpdateRules.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "platform/RegularFile.h"
-#include "launcher/update/UpdateRules.h"
 
 #include <QDateTime>
 #include <QFileInfo>

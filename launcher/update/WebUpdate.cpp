@@ -1,10 +1,10 @@
 #include "launcher/update/WebUpdate.h"
 
+#include "launcher/update/UpdateInstaller.h"
+#include "launcher/update/UpdateLog.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/RegistryStore.h"
-#include "launcher/update/UpdateInstaller.h"
-#include "launcher/update/UpdateLog.h"
 
 #include <QFile>
 #include <QFileInfo>

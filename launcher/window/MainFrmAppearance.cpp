@@ -2,12 +2,12 @@
 // and pictures applied at start, and the page-shown handlers.
 #include "launcher/window/MainFrmU.h"
 
-#include "launcher/window/MainFrmBuilder.h"
-#include "launcher/window/PictureCache.h"
-#include "launcher/window/WidgetColors.h"
 #include "launcher/package/AppearanceSettings.h"
 #include "launcher/window/DockLayout.h"
 #include "launcher/window/HtmlLabel.h"
+#include "launcher/window/MainFrmBuilder.h"
+#include "launcher/window/PictureCache.h"
+#include "launcher/window/WidgetColors.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "launcher/window/MainFrmU.h"
 
 #include "launcher/BotRows.h"
-#include "launcher/window/MainFrmBuilder.h"
-#include "launcher/window/WidgetColors.h"
 #include "launcher/package/AppearanceSettings.h"
 #include "launcher/package/Catalogue.h"
 #include "launcher/window/DockLayout.h"
+#include "launcher/window/MainFrmBuilder.h"
+#include "launcher/window/WidgetColors.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -4,12 +4,12 @@
 
 #include "launcher/BotRows.h"
 #include "launcher/ContentItems.h"
-#include "launcher/window/MainFrmBuilder.h"
-#include "launcher/window/WidgetColors.h"
 #include "launcher/package/LumoraLangZ.h"
 #include "launcher/window/DockLayout.h"
-#include "platform/FolderListing.h"
 #include "launcher/window/HtmlLabel.h"
+#include "launcher/window/MainFrmBuilder.h"
+#include "launcher/window/WidgetColors.h"
+#include "platform/FolderListing.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "launcher/window/MainFrmU.h"
 
 #include "launcher/window/MainFrmBuilder.h"
-#include "spreadsheet/window/SpreadsheetModule.h"
 #include "platform/FolderListing.h"
 #include "platform/pdf/PdfViewer.h"
+#include "spreadsheet/window/SpreadsheetModule.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

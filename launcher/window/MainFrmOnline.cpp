@@ -2,8 +2,6 @@
 // check-in with the site's messages and the package version in its badge.
 #include "launcher/window/MainFrmU.h"
 
-#include "launcher/window/MajorUpdateNoticeFrmU.h"
-#include "launcher/window/MainFrmBuilder.h"
 #include "launcher/online/CheckIn.h"
 #include "launcher/online/News.h"
 #include "launcher/online/PackageVersions.h"
@@ -11,6 +9,8 @@
 #include "launcher/package/LumoraLangZ.h"
 #include "launcher/package/StoredState.h"
 #include "launcher/window/DockLayout.h"
+#include "launcher/window/MainFrmBuilder.h"
+#include "launcher/window/MajorUpdateNoticeFrmU.h"
 #include "platform/ExecutablePath.h"
 
 #include <QLabel>

@@ -2,17 +2,17 @@
 
 #include "launcher/DbgUnit.h"
 #include "launcher/FirstActivation.h"
-#include "launcher/window/MajorUpdateNoticeFrmU.h"
-#include "spreadsheet/window/SpreadsheetModule.h"
-#include "launcher/window/MainFrmBuilder.h"
-#include "launcher/window/PictureCache.h"
 #include "launcher/package/Catalogue.h"
+#include "launcher/update/WebUpdate.h"
+#include "launcher/window/MainFrmBuilder.h"
+#include "launcher/window/MainFrmDesign.h"
+#include "launcher/window/MajorUpdateNoticeFrmU.h"
+#include "launcher/window/PictureCache.h"
+#include "launcher/window/UpdateWizard.h"
 #include "platform/ErrorReport.h"
 #include "platform/ExecutablePath.h"
 #include "platform/VersionRecord.h"
-#include "launcher/window/UpdateWizard.h"
-#include "launcher/update/WebUpdate.h"
-#include "launcher/window/MainFrmDesign.h"
+#include "spreadsheet/window/SpreadsheetModule.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "launcher/MainFrmUnitState.h"
+#include "launcher/SettingsDefaults.h"
+#include "launcher/window/MainFrmWidgets.h"
+#include "launcher/window/PictureCache.h"
 #include "platform/FontTable.h"
 #include "platform/Localizer.h"
 #include "platform/Seams.h"
-#include "launcher/MainFrmUnitState.h"
-#include "launcher/window/MainFrmWidgets.h"
-#include "launcher/window/PictureCache.h"
-#include "launcher/SettingsDefaults.h"
 
 #include <QDateTime>
 #include <QHash>

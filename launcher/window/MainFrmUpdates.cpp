@@ -3,13 +3,13 @@
 // offer and the update button.
 #include "launcher/window/MainFrmU.h"
 
-#include "launcher/window/MajorUpdateNoticeFrmU.h"
 #include "launcher/online/PackageVersions.h"
 #include "launcher/package/LumoraLangZ.h"
 #include "launcher/package/StoredState.h"
 #include "launcher/update/UpdateLog.h"
-#include "launcher/window/UpdateWizard.h"
 #include "launcher/update/WebUpdate.h"
+#include "launcher/window/MajorUpdateNoticeFrmU.h"
+#include "launcher/window/UpdateWizard.h"
 
 #include <QLabel>
 #include <QScopedValueRollback>

@@ -1,6 +1,6 @@
 // The network module's entry.
-#include "platform/network/NetworkModule.h"
 #include "platform/ProgramModule.h"
+#include "platform/network/NetworkModule.h"
 
 LUMORA_MODULE_ENTRY const NetworkModule& lumora_network_module()
 {

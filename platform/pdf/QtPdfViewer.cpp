@@ -1,8 +1,8 @@
 #include "platform/pdf/QtPdfViewer.h"
 
 #include "platform/LumoraError.h"
-#include "platform/pdf/PdfPageView.h"
 #include "platform/RegularFile.h"
+#include "platform/pdf/PdfPageView.h"
 
 #include <QAbstractListModel>
 #include <QFileInfo>

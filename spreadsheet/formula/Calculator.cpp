@@ -1,7 +1,7 @@
 #include "spreadsheet/formula/Calculator.h"
 
-#include "spreadsheet/model/DefinedNames.h"
 #include "spreadsheet/formula/Evaluator.h"
+#include "spreadsheet/model/DefinedNames.h"
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/strong_components.hpp>

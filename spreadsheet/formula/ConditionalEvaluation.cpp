@@ -1,7 +1,7 @@
 #include "spreadsheet/formula/ConditionalEvaluation.h"
 
-#include "spreadsheet/model/ConditionalFormat.h"
 #include "spreadsheet/formula/Evaluator.h"
+#include "spreadsheet/model/ConditionalFormat.h"
 
 #include <QHash>
 

@@ -19,10 +19,10 @@ struct ConditionalLook {
     double bar = -1;
     QColor barColor;
     bool barGradient = true;
-    QColor scaleColor;         // a colour scale's fill; invalid when none applies
-    int icon = -1;             // the icon of `iconSet`, 0 for the lowest values; -1: none
+    QColor scaleColor; // a colour scale's fill; invalid when none applies
+    int icon = -1;     // the icon of `iconSet`, 0 for the lowest values; -1: none
     QString iconSet;
-    bool showValue = true;     // false when a bar or icon rule hides the value
+    bool showValue = true; // false when a bar or icon rule hides the value
 };
 
 // What the sheet's rules give the cell. What they compute over their ranges (ranks,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/model/Workbook.h"
 #include "spreadsheet/formula/Functions.h"
+#include "spreadsheet/model/Workbook.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "spreadsheet/model/DefinedNames.h"
-#include "spreadsheet/model/FindReplace.h"
 #include "spreadsheet/formula/Evaluator.h"
 #include "spreadsheet/formula/Functions.h"
+#include "spreadsheet/model/DefinedNames.h"
+#include "spreadsheet/model/FindReplace.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/model/FormulaText.h"
 #include "spreadsheet/formula/Functions.h"
+#include "spreadsheet/model/FormulaText.h"
 
 #include <QString>
 

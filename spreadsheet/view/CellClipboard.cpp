@@ -1,7 +1,7 @@
 #include "spreadsheet/view/CellClipboard.h"
 
-#include "spreadsheet/view/ClipboardHtml.h"
 #include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/view/ClipboardHtml.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

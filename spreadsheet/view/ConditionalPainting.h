@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet/model/ConditionalFormat.h"
 #include "spreadsheet/formula/ConditionalEvaluation.h"
+#include "spreadsheet/model/ConditionalFormat.h"
 
 class QPainter;
 class QRect;

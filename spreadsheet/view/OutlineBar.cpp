@@ -1,7 +1,7 @@
 #include "spreadsheet/view/OutlineBar.h"
 
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/view/SheetGrid.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 
 #include "spreadsheet/model/DefinedNames.h"
 #include "spreadsheet/model/FormulaText.h"
-#include "spreadsheet/view/SheetModel.h"
 #include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/view/SheetModel.h"
 
 #include <QObject>
 

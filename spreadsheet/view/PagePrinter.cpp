@@ -1,8 +1,8 @@
 #include "spreadsheet/view/PagePrinter.h"
 
+#include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/view/CellPainting.h"
 #include "spreadsheet/view/SheetModel.h"
-#include "spreadsheet/model/SpreadsheetError.h"
 
 #include <QObject>
 #include <QPagedPaintDevice>

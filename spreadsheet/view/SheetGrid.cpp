@@ -1,11 +1,11 @@
 #include "spreadsheet/view/SheetGrid.h"
 
 #include "spreadsheet/model/CellNavigation.h"
+#include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/view/CellPainting.h"
 #include "spreadsheet/view/ClipboardHtml.h"
 #include "spreadsheet/view/OutlineBar.h"
 #include "spreadsheet/view/SheetOverlay.h"
-#include "spreadsheet/model/SpreadsheetError.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "spreadsheet/window/ConditionalRulesFrmU.h"
 
-#include "spreadsheet/window/ConditionalRuleFrmU.h"
 #include "spreadsheet/model/ConditionalFormat.h"
 #include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/window/ConditionalRuleFrmU.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

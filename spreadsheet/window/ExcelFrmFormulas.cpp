@@ -3,9 +3,9 @@
 
 #include "spreadsheet/window/ExcelFrmU.h"
 
+#include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/SpreadsheetError.h"
 
 #include <QLineEdit>
 #include <QUndoStack>

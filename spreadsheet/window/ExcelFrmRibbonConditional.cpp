@@ -1,9 +1,9 @@
 #include "spreadsheet/window/ExcelFrmRibbonTabs.h"
 
-#include "spreadsheet/window/ConditionalRuleFrmU.h"
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/model/ConditionalFormat.h"
 #include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ConditionalRuleFrmU.h"
+#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/window/SpreadSheet.h"
 
 using enum RibbonKind;

@@ -1,7 +1,7 @@
 #include "spreadsheet/window/ExcelFrmRibbonTabs.h"
 
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/formula/FunctionLibrary.h"
+#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/window/SpreadSheet.h"
 
 using enum RibbonKind;

@@ -1,7 +1,7 @@
 #include "spreadsheet/window/ExcelFrmRibbonTabs.h"
 
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/view/PageLayout.h"
+#include "spreadsheet/window/ExcelFrmU.h"
 
 using enum RibbonKind;
 using spreadsheet::PageMargins;

@@ -1,11 +1,11 @@
 #include "spreadsheet/window/ExcelFrmRibbonTabs.h"
 
-#include "spreadsheet/window/ExcelFrmU.h"
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/model/SheetMarkup.h"
-#include "spreadsheet/view/SheetOverlay.h"
-#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/view/SheetOverlay.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/SpreadSheet.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 #include "spreadsheet/window/ExcelFrmU.h"
 
+#include "platform/ErrorReport.h"
+#include "platform/MessageBoxes.h"
+#include "spreadsheet/model/SheetMarkup.h"
+#include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/FormulaBar.h"
+#include "spreadsheet/view/SheetOverlay.h"
 #include "spreadsheet/window/ConditionalRuleFrmU.h"
 #include "spreadsheet/window/ConditionalRulesFrmU.h"
 #include "spreadsheet/window/ExcelFrmRibbon.h"
 #include "spreadsheet/window/FindReplaceFrmU.h"
-#include "spreadsheet/window/PageSetupFrmU.h"
-#include "platform/ErrorReport.h"
-#include "platform/MessageBoxes.h"
 #include "spreadsheet/window/HyperlinkFrmU.h"
 #include "spreadsheet/window/NameFrmU.h"
-#include "spreadsheet/view/FormulaBar.h"
-#include "spreadsheet/model/SheetMarkup.h"
-#include "spreadsheet/view/SheetOverlay.h"
-#include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/window/PageSetupFrmU.h"
 #include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/Workbook.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spreadsheet/window/BorderFrmU.h"
-#include "spreadsheet/model/DefinedNames.h"
 #include "spreadsheet/formula/FunctionLibrary.h"
+#include "spreadsheet/model/DefinedNames.h"
 #include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/window/BorderFrmU.h"
 
 #include <QColor>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "spreadsheet/window/NameFrmU.h"
 
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/model/DefinedNames.h"
+#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/window/SpreadSheet.h"
 
 #include <QCheckBox>

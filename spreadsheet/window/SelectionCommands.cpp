@@ -20,8 +20,7 @@ const BorderLine kDouble{QStringLiteral("double"), {}};
 // The sides of a cell that lie on the edges of the selection get `line`.
 void Outline(Border& border, const RangeEdges& edges, const BorderLine& line)
 {
-    for (auto [onEdge, side] : {std::pair{edges.top, &border.top}, {edges.bottom, &border.bottom},
-                                {edges.left, &border.left}, {edges.right, &border.right}}) {
+    for (auto [onEdge, side] : {std::pair{edges.top, &border.top}, {edges.bottom, &border.bottom}, {edges.left, &border.left}, {edges.right, &border.right}}) {
         if (onEdge)
             *side = line;
     }
@@ -131,7 +130,7 @@ void Indent(SpreadSheet& sheet, const QString& name, int step)
     FormatSelection(sheet, name, [value](FormatParts& parts) {
         parts.format.alignment.indent = value;
         if (value > 0 && parts.format.alignment.horizontal != Horizontal::Right)
-            parts.format.alignment.horizontal = Horizontal::Left;  // indents count from the left
+            parts.format.alignment.horizontal = Horizontal::Left; // indents count from the left
     });
 }
 

@@ -28,8 +28,19 @@ void StepFontSize(SpreadSheet& sheet, const QString& name, int step);
 // The entries of the Borders menu, each a border the selection's cells get by where
 // they lie on its edges.
 enum class BorderMenuEntry {
-    Bottom, Top, Left, Right, None, All, Outside, ThickBox,
-    BottomDouble, ThickBottom, TopAndBottom, TopAndThickBottom, TopAndDoubleBottom,
+    Bottom,
+    Top,
+    Left,
+    Right,
+    None,
+    All,
+    Outside,
+    ThickBox,
+    BottomDouble,
+    ThickBottom,
+    TopAndBottom,
+    TopAndThickBottom,
+    TopAndDoubleBottom,
 };
 void SetBorders(SpreadSheet& sheet, const QString& name, BorderMenuEntry entry);
 // The border of a cell of the selection, lying on `edges` of it, after the entry.

@@ -1,10 +1,10 @@
 // The spreadsheet module's entry: the main window's spreadsheet page and the spreadsheet
 // window.
-#include "spreadsheet/window/ExcelFrmU.h"
-#include "spreadsheet/window/SpreadsheetModule.h"
 #include "spreadsheet/view/FormulaBar.h"
 #include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/window/SpreadSheet.h"
+#include "spreadsheet/window/SpreadsheetModule.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace spreadsheet {
 
 void LoadFromFile(Workbook& workbook, const QString& path)
 {
-    FileFormatOf(path);   // refuses other files before reading them
+    FileFormatOf(path); // refuses other files before reading them
     // Larger workbooks than that are pictures and media, not data for a bot.
     constexpr qint64 kMaxWorkbookBytes = qint64(256) << 20;
     FileContents file = ReadRegularFile(path, kMaxWorkbookBytes);

@@ -1,9 +1,9 @@
 #include "XlsxInputs.h"
 
 #include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 #include "spreadsheet/xlsx/XlsxFile.h"
 #include "spreadsheet/xlsx/ZipContainer.h"
-#include "spreadsheet/xlsx/WorkbookFile.h"
 
 namespace {
 

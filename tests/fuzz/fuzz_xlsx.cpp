@@ -2,8 +2,8 @@
 #include "FuzzSupport.h"
 #include "XlsxInputs.h"
 
-#include "spreadsheet/view/PageLayout.h"
 #include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/view/PageLayout.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

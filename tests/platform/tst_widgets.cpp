@@ -1,9 +1,9 @@
 // The platform's widgets that show text from outside: the HTML label, the message boxes
 // and the PDF viewer.
 #include "launcher/window/HtmlLabel.h"
+#include "launcher/window/QtMessageBoxes.h"
 #include "platform/pdf/PdfPageView.h"
 #include "platform/pdf/QtPdfViewer.h"
-#include "launcher/window/QtMessageBoxes.h"
 #include "support/OutsideResources.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "launcher/window/MainFrmU.h"
 #include "doubles/TestSeams.h"
+#include "launcher/window/MainFrmU.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
 #include "NewPackage.h"
 #include "PackageDoctor.h"
 
+#include "launcher/update/UpdateRules.h"
 #include "platform/Localizer.h"
 #include "platform/LumoraError.h"
 #include "platform/TextFile.h"
-#include "launcher/update/UpdateRules.h"
 #include "support/FixturePackage.h"
 
 #include <QDir>

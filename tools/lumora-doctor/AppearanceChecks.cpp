@@ -2,9 +2,9 @@
 // pictures, each read with the launcher's own readers.
 #include "Examination.h"
 
+#include "launcher/SettingsDefaults.h"
 #include "launcher/package/AppearanceSettings.h"
 #include "platform/LumoraError.h"
-#include "launcher/SettingsDefaults.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "NewPackage.h"
 
+#include "launcher/SettingsDefaults.h"
 #include "launcher/package/Catalogue.h"
 #include "platform/LumoraError.h"
 #include "platform/TextFile.h"
-#include "launcher/SettingsDefaults.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,11 +4,11 @@
 
 #include "launcher/ContentItems.h"
 #include "launcher/online/PackageVersions.h"
+#include "launcher/update/UpdateRules.h"
 #include "platform/FolderListing.h"
 #include "platform/LumoraError.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
-#include "launcher/update/UpdateRules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
 // The main window's first activation against a scripted site: the news and its notice,
 // the check-in's messages and versions, the badge, and how often the work runs.
-#include "launcher/window/MainFrmU.h"
-#include "launcher/window/MajorUpdateNoticeFrmU.h"
 #include "launcher/online/CheckIn.h"
 #include "launcher/online/News.h"
 #include "launcher/online/WebRequests.h"
 #include "launcher/package/AppearanceSettings.h"
 #include "launcher/package/LumoraLangZ.h"
 #include "launcher/package/StoredState.h"
-#include "platform/ErrorReport.h"
 #include "launcher/window/HtmlLabel.h"
+#include "launcher/window/MainFrmU.h"
+#include "launcher/window/MajorUpdateNoticeFrmU.h"
+#include "platform/ErrorReport.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 #include "support/LoopbackHttpServer.h"

@@ -1,9 +1,9 @@
 // Packages are folder trees made by hand and copied around: the window must meet broken,
 // huge, strangely named, unreadable and vanishing ones with the documented fallback or a
 // clear error naming the file, within bounded time and memory, and stay usable.
-#include "launcher/window/MainFrmU.h"
 #include "launcher/BotRows.h"
 #include "launcher/package/LumoraLangZ.h"
+#include "launcher/window/MainFrmU.h"
 #include "platform/FolderListing.h"
 #include "spreadsheet/model/Workbook.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"

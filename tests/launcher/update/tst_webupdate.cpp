@@ -7,11 +7,11 @@
 #include "support/RawHttpServer.h"
 #include "support/SmallDisk.h"
 
-#include "platform/HttpClient.h"
-#include "platform/RegistryStore.h"
 #include "launcher/update/UpdateInstaller.h"
 #include "launcher/update/UpdateRules.h"
 #include "launcher/update/WebUpdate.h"
+#include "platform/HttpClient.h"
+#include "platform/RegistryStore.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "launcher/window/MainFrmU.h"
 #include "launcher/BotRows.h"
 #include "launcher/package/LumoraLangZ.h"
+#include "launcher/window/MainFrmU.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
 

@@ -1,12 +1,12 @@
-#include "launcher/window/MainFrmU.h"
 #include "launcher/ContentItems.h"
 #include "launcher/package/LumoraLangZ.h"
+#include "launcher/window/MainFrmU.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/SpreadSheet.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"
-#include "spreadsheet/view/SheetGrid.h"
-#include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/window/ExcelFrmU.h"
-#include "spreadsheet/xlsx/WorkbookFile.h"
 
 #include <QLabel>
 #include <QPdfWriter>

@@ -1,13 +1,13 @@
 // The main window's version check and updates against a scripted site: the major-update
 // notice, the update offer with its wizard, the update button and the last-update record.
-#include "launcher/window/MainFrmU.h"
-#include "launcher/window/MajorUpdateNoticeFrmU.h"
 #include "launcher/online/CheckIn.h"
 #include "launcher/online/PackageVersions.h"
 #include "launcher/package/AppearanceSettings.h"
 #include "launcher/package/LumoraLangZ.h"
 #include "launcher/package/StoredState.h"
 #include "launcher/update/UpdateRules.h"
+#include "launcher/window/MainFrmU.h"
+#include "launcher/window/MajorUpdateNoticeFrmU.h"
 #include "launcher/window/UpdateWizard.h"
 #include "support/FixturePackage.h"
 #include "support/FixtureWindow.h"

@@ -1,9 +1,9 @@
 // Date serials of the 1900 and 1904 systems around the 29 February 1900 that the 1900
 // system keeps, the date functions on them, and dates and times read from text.
+#include "spreadsheet/formula/Functions.h"
 #include "spreadsheet/model/DateSerial.h"
 #include "spreadsheet/model/NumberFormat.h"
 #include "spreadsheet/model/Workbook.h"
-#include "spreadsheet/formula/Functions.h"
 
 #include <QTest>
 

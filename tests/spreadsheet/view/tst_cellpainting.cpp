@@ -1,7 +1,7 @@
 // Painting cells as the grid shows them and a page prints them: text reaching over empty
 // neighbours, rich text, rotated, stacked and shrunk text, and border lines.
-#include "spreadsheet/view/CellPainting.h"
 #include "spreadsheet/model/ConditionalFormat.h"
+#include "spreadsheet/view/CellPainting.h"
 #include "spreadsheet/view/PagePrinter.h"
 #include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"

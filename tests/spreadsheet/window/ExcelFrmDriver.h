@@ -3,11 +3,11 @@
 // Driving the spreadsheet window in tests as its user does: the ribbon's commands and the
 // entries of its menus and galleries, selections in the grid.
 
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/Workbook.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 
 #include <QAction>

@@ -1,16 +1,16 @@
 // The spreadsheet window: its ribbon's tabs, groups and commands from the table, the
 // caption that follows the file, and the question before edits are replaced or closed.
+#include "ExcelFrmDriver.h"
+#include "LibreOffice.h"
+#include "doubles/RecordingMessageBoxes.h"
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/ExcelFrmRibbon.h"
 #include "spreadsheet/window/ExcelFrmU.h"
-#include "ExcelFrmDriver.h"
-#include "doubles/RecordingMessageBoxes.h"
 #include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/Workbook.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 #include "support/FixturePackage.h"
-#include "LibreOffice.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,17 +2,17 @@
 // undo, saving read back by our reader and by LibreOffice, what the rules compute, and
 // the cells painted with them.
 
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
-#include "doubles/RecordingMessageBoxes.h"
-#include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/view/CellPainting.h"
-#include "spreadsheet/model/ConditionalFormat.h"
-#include "spreadsheet/formula/ConditionalEvaluation.h"
-#include "spreadsheet/view/SheetGrid.h"
-#include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/Workbook.h"
 #include "LibreOffice.h"
+#include "doubles/RecordingMessageBoxes.h"
+#include "spreadsheet/formula/ConditionalEvaluation.h"
+#include "spreadsheet/model/ConditionalFormat.h"
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/CellPainting.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/Ribbon.h"
+#include "spreadsheet/window/SpreadSheet.h"
 
 #include <QAction>
 #include <QImage>

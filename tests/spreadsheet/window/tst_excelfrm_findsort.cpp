@@ -1,22 +1,22 @@
 // Find and replace, and sorting, in the spreadsheet window: the finder and the sort in the
 // workbook model, the dialog and the sort commands driven from the ribbon, and sorted
 // workbooks read back by our reader and by LibreOffice.
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
-#include "spreadsheet/window/FindReplaceFrmU.h"
+#include "LibreOffice.h"
 #include "doubles/RecordingMessageBoxes.h"
-#include "spreadsheet/window/Ribbon.h"
 #include "spreadsheet/formula/Calculator.h"
 #include "spreadsheet/model/FindReplace.h"
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/model/Sorting.h"
-#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/FindReplaceFrmU.h"
+#include "spreadsheet/window/Ribbon.h"
+#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 #include "spreadsheet/xlsx/XlsxFile.h"
 #include "spreadsheet/xlsx/ZipContainer.h"
-#include "LibreOffice.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,19 +1,19 @@
 // The spreadsheet window's Formulas tab: AutoSum, the function galleries and defined
 // names, with the names saved and read back by our reader and by LibreOffice.
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
-#include "spreadsheet/window/NameFrmU.h"
-#include "doubles/RecordingMessageBoxes.h"
-#include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/formula/Calculator.h"
-#include "spreadsheet/model/DefinedNames.h"
-#include "spreadsheet/view/FormulaBar.h"
-#include "spreadsheet/formula/FunctionLibrary.h"
-#include "spreadsheet/view/SheetGrid.h"
-#include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/Workbook.h"
-#include "spreadsheet/xlsx/WorkbookFile.h"
 #include "LibreOffice.h"
+#include "doubles/RecordingMessageBoxes.h"
+#include "spreadsheet/formula/Calculator.h"
+#include "spreadsheet/formula/FunctionLibrary.h"
+#include "spreadsheet/model/DefinedNames.h"
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/FormulaBar.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/NameFrmU.h"
+#include "spreadsheet/window/Ribbon.h"
+#include "spreadsheet/window/SpreadSheet.h"
+#include "spreadsheet/xlsx/WorkbookFile.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

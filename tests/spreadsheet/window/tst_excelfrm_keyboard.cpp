@@ -1,11 +1,11 @@
 // The spreadsheet window's keyboard as its user meets it: keys go to the widget that has
 // the focus, from the moment the window opens, through editing, pointing at cells while
 // a formula is typed, moving over the data and the window's own keys.
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
 #include "doubles/RecordingMessageBoxes.h"
 #include "spreadsheet/model/CellNavigation.h"
 #include "spreadsheet/view/FormulaBar.h"
+#include "spreadsheet/window/ExcelFrmU.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 
 #include <QComboBox>

@@ -1,20 +1,20 @@
 // Printing and page layout in the spreadsheet window: the page setup, print area, titles
 // and breaks set through the ribbon, saved, and read back by our reader and by
 // LibreOffice; the layout of a sheet on pages; printing to a PDF file.
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
-#include "spreadsheet/window/PageSetupFrmU.h"
+#include "LibreOffice.h"
 #include "doubles/RecordingMessageBoxes.h"
-#include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/view/PageLayout.h"
-#include "spreadsheet/view/SheetGrid.h"
-#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/PageLayout.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/PageSetupFrmU.h"
+#include "spreadsheet/window/Ribbon.h"
+#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 #include "spreadsheet/xlsx/XlsxFile.h"
 #include "spreadsheet/xlsx/ZipContainer.h"
-#include "LibreOffice.h"
 
 #include <QAction>
 #include <QCheckBox>

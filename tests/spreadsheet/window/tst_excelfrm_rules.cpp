@@ -2,20 +2,20 @@
 // fields and the rules they make, what the new kinds of rule give the cells, their edits
 // through the window with undo, and saving read back by our reader and by LibreOffice.
 
+#include "ExcelFrmDriver.h"
+#include "LibreOffice.h"
+#include "doubles/RecordingMessageBoxes.h"
+#include "spreadsheet/formula/ConditionalEvaluation.h"
+#include "spreadsheet/model/ConditionalFormat.h"
+#include "spreadsheet/model/SpreadsheetError.h"
+#include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/BorderFrmU.h"
 #include "spreadsheet/window/ConditionalRuleFrmU.h"
 #include "spreadsheet/window/ConditionalRulesFrmU.h"
 #include "spreadsheet/window/ExcelFrmU.h"
-#include "ExcelFrmDriver.h"
-#include "doubles/RecordingMessageBoxes.h"
 #include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/model/ConditionalFormat.h"
-#include "spreadsheet/formula/ConditionalEvaluation.h"
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/SpreadSheet.h"
-#include "spreadsheet/model/SpreadsheetError.h"
-#include "spreadsheet/model/Workbook.h"
-#include "LibreOffice.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The spreadsheet window's sheets (insert, delete, hide, unhide) and outline groups: the
 // ribbon's commands as undoable steps, the sheet tabs, and what is saved, read back by our
 // reader and by LibreOffice.
-#include "spreadsheet/window/ExcelFrmU.h"
 #include "ExcelFrmDriver.h"
+#include "LibreOffice.h"
 #include "doubles/RecordingMessageBoxes.h"
-#include "spreadsheet/window/Ribbon.h"
-#include "spreadsheet/view/SheetGrid.h"
-#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/SheetGrid.h"
+#include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/Ribbon.h"
+#include "spreadsheet/window/SpreadSheet.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 #include "spreadsheet/xlsx/ZipContainer.h"
-#include "LibreOffice.h"
 
 #include <QAction>
 #include <QTabBar>

@@ -5,9 +5,9 @@
 #include "GeneratedWorkbook.h"
 
 #include "spreadsheet/formula/Calculator.h"
-#include "spreadsheet/view/CellClipboard.h"
 #include "spreadsheet/model/SpreadsheetError.h"
 #include "spreadsheet/model/Workbook.h"
+#include "spreadsheet/view/CellClipboard.h"
 #include "spreadsheet/xlsx/WorkbookFile.h"
 #include "spreadsheet/xlsx/XlsxPackage.h"
 #include "spreadsheet/xlsx/ZipContainer.h"
