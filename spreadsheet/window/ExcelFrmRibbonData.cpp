@@ -1,7 +1,7 @@
 #include "spreadsheet/window/ExcelFrmRibbonTabs.h"
 
-#include "spreadsheet/view/SheetGrid.h"
 #include "spreadsheet/window/ExcelFrmU.h"
+#include "spreadsheet/window/SelectionCommands.h"
 #include "spreadsheet/window/SpreadSheet.h"
 
 using enum RibbonKind;
@@ -16,16 +16,7 @@ QList<RibbonItem> DataTabItems(TExcelFrm& window)
     };
     // Groups (or ungroups) the selection's rows or columns one level.
     const auto group = [&window](bool rows, bool grouped) {
-        return [&window, rows, grouped] {
-            spreadsheet::SpreadSheet& sheet = *window.sheet();
-            const spreadsheet::CellRange range = sheet.grid()->selectedRange();
-            if (range.isEmpty())
-                return;
-            if (rows)
-                sheet.workbook().groupRows(sheet.currentSheet(), range.firstRow, range.lastRow, grouped);
-            else
-                sheet.workbook().groupColumns(sheet.currentSheet(), range.firstColumn, range.lastColumn, grouped);
-        };
+        return [&window, rows, grouped] { GroupSelected(*window.sheet(), rows, grouped); };
     };
     return {
         {.tab = "Data", .group = "Sort Filter", .name = "SortAscending", .caption = "Sort A to Z", .icon = "actions/view-sort-ascending",

@@ -169,6 +169,17 @@ void HideSelected(SpreadSheet& sheet, bool rows, bool hidden)
         sheet.workbook().setColumnsHidden(sheet.currentSheet(), range.firstColumn, range.lastColumn, hidden);
 }
 
+void GroupSelected(SpreadSheet& sheet, bool rows, bool grouped)
+{
+    const CellRange range = sheet.grid()->selectedRange();
+    if (range.isEmpty())
+        return;
+    if (rows)
+        sheet.workbook().groupRows(sheet.currentSheet(), range.firstRow, range.lastRow, grouped);
+    else
+        sheet.workbook().groupColumns(sheet.currentSheet(), range.firstColumn, range.lastColumn, grouped);
+}
+
 std::vector<int> HiddenSheets(const Workbook& workbook)
 {
     std::vector<int> hidden;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-// What the Home tab's commands do to the selection of a spreadsheet control, apart from
+// What the Home and Data tabs' commands do to the selection of a spreadsheet control, apart from
 // the ribbon's table that lists them. Each edit is one undoable step named `name` (the
 // command's caption); a command on an empty selection changes nothing.
 
@@ -65,6 +65,8 @@ void MergeSelection(SpreadSheet& sheet, const QString& name, bool across, bool c
 void InsertOrDeleteSelected(SpreadSheet& sheet, bool rows, int direction);
 // Hides or shows the selection's rows or columns.
 void HideSelected(SpreadSheet& sheet, bool rows, bool hidden);
+// Groups (or ungroups) the selection's rows or columns one level.
+void GroupSelected(SpreadSheet& sheet, bool rows, bool grouped);
 // The indexes of the workbook's hidden sheets (not the very hidden ones), in tab order.
 std::vector<int> HiddenSheets(const Workbook& workbook);
 
