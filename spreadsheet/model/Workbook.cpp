@@ -312,6 +312,11 @@ Workbook::Content Workbook::BlankContent()
     auto sheet = std::make_unique<Sheet>();
     sheet->m_name = QStringLiteral("Sheet1");
     sheet->m_partName = QStringLiteral("xl/worksheets/sheet1.xml");
+    // The parts of that file, as the reader names them, so that a sheet added later
+    // takes none of them (not even Sheet1's once it is deleted).
+    for (const char* part : {"[content_types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels", "xl/workbook.xml",
+                             "xl/worksheets/sheet1.xml", "xl/styles.xml"})
+        content.containerParts.insert(QString::fromLatin1(part));
     content.sheets.push_back(std::move(sheet));
     Font font;
     font.name = QStringLiteral("Calibri");

@@ -31,38 +31,7 @@ void SetFont(SpreadSheet& sheet, const QString& name, const std::function<void(F
     FormatSelection(sheet, name, [change](FormatParts& parts) { change(parts.font); });
 }
 
-} // namespace
-
-void FormatSelection(SpreadSheet& sheet, const QString& name, const std::function<void(FormatParts&)>& change)
-{
-    sheet.formatSelection(name, [change](FormatParts& parts, const RangeEdges&) { change(parts); });
-}
-
-void ToggleFontStyle(SpreadSheet& sheet, const QString& name, bool Font::*style)
-{
-    const bool on = !(sheet.currentFormat().font.*style);
-    SetFont(sheet, name, [=](Font& font) { font.*style = on; });
-}
-
-void SetFontName(SpreadSheet& sheet, const QString& fontName)
-{
-    SetFont(sheet, QStringLiteral("Font"), [fontName](Font& font) { font.name = fontName; });
-}
-
-void SetFontSize(SpreadSheet& sheet, const QString& text)
-{
-    bool isNumber = false;
-    const double size = text.toDouble(&isNumber);
-    if (isNumber && size >= 1 && size <= 409)
-        SetFont(sheet, QStringLiteral("Font Size"), [=](Font& font) { font.size = size; });
-}
-
-void StepFontSize(SpreadSheet& sheet, const QString& name, int step)
-{
-    const double size = NextFontSize(sheet.currentFormat().font.size, step);
-    SetFont(sheet, name, [=](Font& font) { font.size = size; });
-}
-
+// The border of a cell of the selection, lying on `edges` of it, after the entry.
 void ApplyBorderMenuEntry(BorderMenuEntry entry, Border& border, const RangeEdges& edges)
 {
     // The edges of the selection that a cell lies on, one side at a time.
@@ -95,6 +64,38 @@ void ApplyBorderMenuEntry(BorderMenuEntry entry, Border& border, const RangeEdge
         Outline(border, bottom, kDouble);
         break;
     }
+}
+
+} // namespace
+
+void FormatSelection(SpreadSheet& sheet, const QString& name, const std::function<void(FormatParts&)>& change)
+{
+    sheet.formatSelection(name, [change](FormatParts& parts, const RangeEdges&) { change(parts); });
+}
+
+void ToggleFontStyle(SpreadSheet& sheet, const QString& name, bool Font::*style)
+{
+    const bool on = !(sheet.currentFormat().font.*style);
+    SetFont(sheet, name, [=](Font& font) { font.*style = on; });
+}
+
+void SetFontName(SpreadSheet& sheet, const QString& fontName)
+{
+    SetFont(sheet, QStringLiteral("Font"), [fontName](Font& font) { font.name = fontName; });
+}
+
+void SetFontSize(SpreadSheet& sheet, const QString& text)
+{
+    bool isNumber = false;
+    const double size = text.toDouble(&isNumber);
+    if (isNumber && size >= 1 && size <= 409)
+        SetFont(sheet, QStringLiteral("Font Size"), [=](Font& font) { font.size = size; });
+}
+
+void StepFontSize(SpreadSheet& sheet, const QString& name, int step)
+{
+    const double size = NextFontSize(sheet.currentFormat().font.size, step);
+    SetFont(sheet, name, [=](Font& font) { font.size = size; });
 }
 
 void SetBorders(SpreadSheet& sheet, const QString& name, BorderMenuEntry entry)

@@ -43,8 +43,6 @@ enum class BorderMenuEntry {
     TopAndDoubleBottom,
 };
 void SetBorders(SpreadSheet& sheet, const QString& name, BorderMenuEntry entry);
-// The border of a cell of the selection, lying on `edges` of it, after the entry.
-void ApplyBorderMenuEntry(BorderMenuEntry entry, Border& border, const RangeEdges& edges);
 // Each selected cell's border, changed by where it lies on the selection's edges.
 void SetBorders(SpreadSheet& sheet, const QString& name, const std::function<void(Border&, const RangeEdges&)>& change);
 

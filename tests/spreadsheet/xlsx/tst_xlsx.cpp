@@ -257,6 +257,21 @@ void TestXlsx::newWorkbookIsTheBlankFileRead()
     QCOMPARE(madeZip.partNames(), readZip.partNames());
     for (const QString& part : readZip.partNames())
         QVERIFY2(madeZip.read(part) == readZip.read(part), qPrintable(part));
+
+    // A sheet added after Sheet1 went takes none of the file's parts, as it would in the
+    // file read, and keeps what is typed into it.
+    Workbook madeReshaped, readReshaped;
+    LoadFromXlsxData(readReshaped, BlankXlsx(), QStringLiteral("Sheet1"));
+    for (Workbook* workbook : {&madeReshaped, &readReshaped}) {
+        workbook->insertSheet(1);
+        workbook->deleteSheet(0);
+        workbook->setCellInput(workbook->insertSheet(1), 0, 0, QStringLiteral("kept"));
+    }
+    const QByteArray reshaped = SaveToXlsxData(madeReshaped);
+    QCOMPARE(ZipReader(reshaped).partNames(), ZipReader(SaveToXlsxData(readReshaped)).partNames());
+    Workbook reread;
+    LoadFromXlsxData(reread, reshaped, QStringLiteral("reshaped.xlsx"));
+    QCOMPARE(reread.value(1, 0, 0).text, QStringLiteral("kept"));
 }
 
 void TestXlsx::readsTheModel_data()
